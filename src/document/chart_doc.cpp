@@ -1,0 +1,169 @@
+#include "document/chart_doc.h"
+
+#include <cstring>
+#include <map>
+
+#include "document/preferences.h"
+
+namespace q {
+namespace {
+
+MemHandle g_current = 0;
+std::function<void(uint32_t)> g_releaseReferenceDC;
+std::function<void(MemHandle)> g_releaseUndo;
+
+std::map<MemHandle, FileSpec>& chartFiles() {
+  static std::map<MemHandle, FileSpec> files;
+  return files;
+}
+
+void destroyPictureList(ListHandle list) {
+  if (!list) return;
+  int32_t n = ListCount(list);
+  for (int32_t i = 0; i < n; ++i) {
+    uint8_t buf[PictureRecord::kSize] = {};
+    if (ListCopyOut(list, i, buf, PictureRecord::kSize) >= PictureRecord::kSize)
+      MemFree(PictureRecord(buf).pictureData());
+  }
+  ListDestroy(list);
+}
+
+}  // namespace
+
+QL_DEFINE(ChartHeader, Q_HEADER_FIELDS)
+
+const Layout& ChartDocRef::memoryLayout() {
+  static const FieldDesc fields[] = {
+      Q_DOCMEM_FIELDS(QL_DESC_S, QL_DESC_B, QL_DESC_C, QL_DESC_T, QL_DESC_A, QL_DESC_P, QL_DESC_R)};
+  static const Layout l{"ChartDoc", static_cast<uint16_t>(kDocSize), fields};
+  return l;
+}
+
+MemHandle NewChartDoc() {
+  MemHandle doc = MemAlloc(kDocSize);
+  if (doc) chartFiles()[doc] = FileSpec{};
+  return doc;
+}
+
+void InitChartDoc(ChartDocRef doc, const Preferences& prefs) {
+  const uint8_t* pr = prefs.bytes;
+  uint8_t* h = doc.headerBytes();
+  doc.modified() = 0;
+  doc.hasFile() = 0;
+  wrU16(doc.p, 526, 0);
+  doc.zoom() = 1;
+  doc.undo() = 0;
+  doc.fileVersion() = kFileVersion;
+  doc.checkWord() = 0;
+  doc.startName() = "";
+  doc.rootName() = "";
+  doc.chartKind() = kNoChartKind;
+  doc.orientation() = 0;
+  doc.trimMode() = 0;
+  doc.dragMode() = 0;
+  wrU16(h, 162, 0);
+  std::memcpy(h + 164, pr + kPrefFrame, 24);  // outside and inside frame lines
+  doc.cgWho() = 0;
+  std::memcpy(h + 290, pr + kPrefCgFillColor, 22);  // cgFillColor .. boxCentered
+  doc.boxFontNumber() = rdU16(pr, kPrefBoxFontNumber);
+  doc.linesTab() = 0;
+  std::memcpy(h + 356, pr + kPrefLineStyles, 32);       // four line styles
+  std::memcpy(h + 388, pr + kPrefCaptionDefaults, 28);  // captionDefaults
+  doc.captionFontNumber() = rdU16(pr, kPrefCaptionFontNumber);
+  std::memcpy(h + 458, pr + kPrefEventDefaults, 12);
+  doc.eventFontNumber() = rdU16(pr, kPrefEventFontNumber);
+  doc.cleanUpSplit() = 0;
+  std::memcpy(h + 514, pr + kPrefPictureDefaults, 10);
+  std::memset(h + 564, 0, 16);
+  doc.printFlag() = 0;
+  wrU16(h, kHdrUnusedOption, rdU16(pr, kPrefUnusedOption));
+  doc.pageOption() = 1;
+  doc.printScale() = 100;
+  doc.pageWidth() = 0;
+  doc.pageHeight() = 0;
+  doc.pagesAcross() = 0;
+  doc.pagesDown() = 0;
+  doc.extentX() = 0;
+  doc.extentY() = 0;
+  doc.originX() = 0;
+  doc.originY() = 0;
+  doc.viewHeight() = 0;
+  doc.viewWidth() = 0;
+}
+
+void DestroyChartDoc(MemHandle docHandle) {
+  if (!docHandle) return;
+  if (g_current == docHandle) SetCurrentDoc(0);
+  uint8_t* bytes = MemLock(docHandle);
+  if (!bytes) return;
+  ChartDocRef doc(bytes);
+  if (doc.undo()) {
+    if (g_releaseUndo)
+      g_releaseUndo(doc.undo());
+    else
+      MemFree(doc.undo());
+  }
+  if (doc.referenceDC() && g_releaseReferenceDC) g_releaseReferenceDC(doc.referenceDC());
+  ListDestroy(doc.boxes());
+  ListDestroy(doc.captions());
+  destroyPictureList(doc.pictures());
+  ListDestroy(doc.events());
+  MemFree(doc.timeline());
+  MemFree(doc.devMode());
+  MemFree(doc.devNames());
+  MemFree(doc.hScrollBar());
+  MemFree(doc.vScrollBar());
+  MemUnlock(docHandle);
+  MemFree(docHandle);
+  chartFiles().erase(docHandle);
+}
+
+FileSpec& ChartFileOf(MemHandle doc) { return chartFiles()[doc]; }
+
+FileSpec& CurrentChartFile() { return chartFiles()[g_current]; }
+
+uint16_t ChartCheckWordOfHeader(const uint8_t* h) {
+  return static_cast<uint16_t>(rdU16(h, 0) + rdU16(h, 154) + rdU16(h, 156) + rdU16(h, 522));
+}
+
+uint16_t ChartCheckWord(ChartDocRef doc) { return ChartCheckWordOfHeader(doc.headerBytes()); }
+
+bool IsTimelineKind(uint16_t kind) { return kind == kTimeline || kind == kTimelineDescendants; }
+
+const char* ChartKindName(uint16_t kind) {
+  switch (kind) {
+    case kPedigree: return "Pedigree";
+    case kSinglePagePedigree: return "Single Page Pedigree";
+    case kEnhancedHourglass: return "Enhanced Hourglass";
+    case kPedigreeWithSiblings: return "Pedigree with Siblings";
+    case kTimeline: return "Timeline";
+    case kTimelineDescendants: return "Timeline/Descendants";
+    default: return "Descendant";
+  }
+}
+
+void SetCurrentDoc(MemHandle doc) {
+  if (doc == g_current) return;
+  MemHandle previous = g_current;
+  if (doc && !MemLock(doc)) doc = 0;
+  g_current = doc;
+  MemUnlock(previous);
+}
+
+MemHandle CurrentDocHandle() { return g_current; }
+
+ChartDocRef CurrentDoc() {
+  if (!g_current) return ChartDocRef();
+  // The current document stays locked while it is current, so its address
+  // is stable; lock and unlock only to read it.
+  uint8_t* p = MemLock(g_current);
+  MemUnlock(g_current);
+  return ChartDocRef(p);
+}
+
+void SetReferenceDCReleaser(std::function<void(uint32_t)> release) {
+  g_releaseReferenceDC = std::move(release);
+}
+void SetUndoReleaser(std::function<void(MemHandle)> release) { g_releaseUndo = std::move(release); }
+
+}  // namespace q

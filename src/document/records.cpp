@@ -1,0 +1,22 @@
+#include "document/records.h"
+
+namespace q {
+
+QL_DEFINE(FileSpecRef, Q_FILESPEC_FIELDS)
+QL_DEFINE(FrameLineRef, Q_FRAMELINE_FIELDS)
+QL_DEFINE(ColorGroupRef, Q_COLORGROUP_FIELDS)
+QL_DEFINE(LineStyleRef, Q_LINESTYLE_FIELDS)
+QL_DEFINE(TextStyleRef, Q_TEXTSTYLE_FIELDS)
+QL_DEFINE(LineGeometryRef, Q_LINEGEOMETRY_FIELDS)
+QL_DEFINE(BoxRecord, Q_BOX_FIELDS)
+QL_DEFINE(TimelineBarRecord, Q_BAR_FIELDS)
+QL_DEFINE(CaptionRecord, Q_CAPTION_FIELDS)
+QL_DEFINE(PictureRecord, Q_PICTURE_FIELDS)
+QL_DEFINE(EventRecord, Q_EVENT_FIELDS)
+QL_DEFINE(TimelineHeader, Q_TIMELINE_FIELDS)
+
+}  // namespace q
+
+namespace q {
+QL_DEFINE(PageSetupRef, Q_PAGESETUP_FIELDS)
+}

@@ -1,0 +1,75 @@
+// Paths and files.
+//
+// A FileSpec is a path split into drive, folder, name and extension. On this
+// platform '/' separates folders, an absolute folder keeps its leading '/',
+// and the extension is kept whole. Paths written with backslashes (from files
+// made on Windows) are split and joined the Windows way: drive letter, folder
+// without its leading backslash, extension of at most three characters.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace q {
+
+struct FileSpec {
+  uint8_t drive = 0;  // Windows drive letter, 0 for none
+  std::string directory;
+  std::string name;       // without extension
+  std::string extension;  // without the dot
+  bool windowsStyle = false;
+  bool empty() const { return name.empty() && directory.empty() && extension.empty(); }
+  bool operator==(const FileSpec&) const = default;
+};
+
+constexpr size_t kFileSpecSize = 520;
+
+// Splits a path; false (and an empty spec) for an empty path.
+bool SplitPath(std::string_view path, FileSpec& out);
+std::string JoinPath(const FileSpec& spec);
+// The name with its extension, as a saved chart's window shows it.
+std::string FileSpecName(const FileSpec& spec);
+std::string JoinDirName(std::string_view dir, std::string_view name);
+
+// The stored 520-byte layout (the hand-over file): u8 drive, 3 reserved
+// bytes, char[256] folder, char[256] name, char[4] extension. Returns false
+// when the path does not fit it.
+bool FileSpecToBytes(const FileSpec& spec, uint8_t out[kFileSpecSize]);
+FileSpec FileSpecFromBytes(const uint8_t in[kFileSpecSize]);
+
+bool FileExists(const std::string& path);
+// Size in bytes, 0 when the file cannot be read.
+uint64_t FileByteSize(const std::string& path);
+// Reads the whole file; false when it cannot be opened or is larger than
+// maxBytes (then `out` holds the first maxBytes bytes).
+bool ReadWholeFile(const std::string& path, std::string& out, size_t maxBytes = SIZE_MAX);
+// Writes data to a new temporary file beside `path`, flushes it and renames it
+// over `path`. On any failure the old file is left as it was and the
+// temporary file removed. When the folder does not exist, one level of it is
+// created first.
+bool WriteFileAtomically(const std::string& path, const void* data, size_t size);
+
+// A file being written through a temporary file beside its target.
+class AtomicFile {
+ public:
+  explicit AtomicFile(std::string target);
+  ~AtomicFile();  // discards the temporary file unless committed
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+  bool open();
+  bool write(const void* data, size_t size);
+  bool writeText(std::string_view text) { return write(text.data(), text.size()); }
+  // Flushes, closes and renames over the target; false when any step (or an
+  // earlier write) failed.
+  bool commit();
+  const std::string& target() const { return target_; }
+  const std::string& tempPath() const { return temp_; }
+
+ private:
+  std::string target_, temp_;
+  void* file_ = nullptr;
+  bool failed_ = false;
+};
+
+}  // namespace q

@@ -1,0 +1,77 @@
+#include "foundation/string_table.h"
+
+#include <algorithm>
+#include <iterator>
+
+#include "foundation/text.h"
+
+namespace q {
+namespace {
+
+struct Entry {
+  int id;
+  const char* text;
+};
+
+// Sorted by id.
+const Entry kEntries[] = {
+    {1001, "Descendant|Descendant|Descendant|Pedigree|Single Page Pedigree|Descendant|Enhanced "
+           "Hourglass|Pedigree with Siblings|Descendant|Descendant|Timeline|Timeline/Descendants"},
+    {1501, "Default|80,12,33,12|68,12,33,12|71,12,33,12|81,12,33,12|84,12,33,12|98,12,33,12"},
+    {1502, "All White|11,12,33,12"},
+    {1503, "RGB|48,22,55,91|35,22,55,91|72,22,55,91"},
+    {1504, "Dark Borders|11,29,62,21|11,24,46,21|11,26,70,21|11,23,33,21|11,19,41,21|11,17,50,21"},
+    {1505, "Mixed Fill Colors|12,12,44,82|32,12,44,82|35,12,44,82|26,12,44,82|45,12,44,82|40,12,44,82"},
+    {1506, "Rainbow|69,12,55,12|46,12,55,12|98,12,55,12|59,12,55,12|71,12,55,12|83,12,55,12"},
+    {1507, "Gray Three|55,12,22,12|44,12,22,12|33,12,22,12"},
+    {1508, "MultiColor 1|79,22,55,24|80,22,55,14|81,22,55,15|83,22,55,17|77,22,55,56|20,22,55,19"},
+    {1509, "MultiColor 2|76,12,75,11|65,12,64,11|54,12,53,11|43,12,42,11|32,12,31,11|21,12,20,11"},
+    {1510, "MultiColor 3|20,13,90,13|31,17,84,17|42,14,91,14|53,15,92,15|64,17,84,17|75,18,96,18"},
+    {1511, "MultiColor 4|46,12,90,12|36,12,91,12|52,12,86,12|21,12,96,12|47,12,93,12|89,12,77,12"},
+    {1512, "Reverse 1|90,22,24,13|91,22,14,14|86,22,15,19|96,22,17,18|93,22,56,16|77,22,19,23"},
+    {1513, "Reverse 2|75,12,20,23|49,12,31,23|64,12,42,23|53,12,53,23|42,12,64,23|31,12,75,23"},
+    {1601, "Default|20,55,12,12|31,55,12,12|42,55,12,12|53,55,12,12|64,55,12,12|75,55,12,12"},
+    {1602, "Dark with Dark Shadows|13,21,89,12|17,32,89,12|16,98,89,12|15,54,89,12|17,65,89,12|19,87,89,12"},
+    {1603, "Dark with Light Shadows|21,91,88,12|32,91,88,12|98,91,88,12|54,91,88,12|65,91,88,12|87,91,88,12"},
+    {1604, "Light Border, Color Shadows|79,20,12,12|84,31,12,12|92,97,12,12|93,53,12,12|84,64,12,12|90,86,12,12"},
+    {1605, "Light Border, Gray Shadows|20,77,33,12|31,44,33,12|97,22,33,12|53,77,33,12|64,44,33,12|86,22,33,12"},
+    {1606, "Yellows|42,47,91,12|91,47,91,12|80,47,91,12|69,47,91,12|43,47,91,12|58,47,91,12"},
+    {1607, "Greens|81,93,53,12|70,53,53,12|59,92,53,12|48,93,53,12|37,53,53,12|38,92,53,12"},
+    {1608, "Purples|63,86,86,12|87,86,86,12|41,86,86,12|30,86,86,12|52,86,86,12|40,86,86,12"},
+    {1609, "RGB|35,68,57,12|59,81,70,12|72,94,94,12"},
+    {1610, "Reds|79,90,11,12|68,90,11,12|57,90,11,12|46,90,11,12|35,90,11,12|24,90,11,12"},
+    {1611, "Red White Blue|24,68,11,24|61,83,11,61"},
+    {1701, "-1,8,1,0|-1,8,1,0"},
+    {1702, "1,8,4,0|2,15,4,0"},
+    {1703, "1,8,1,0|2,10,1,0"},
+    {1704, "1,8,2,0|2,14,1,0"},
+    {1705, "1,8,3,0|2,8,3,0"},
+    {1706, "1,8,2,0|2,8,1,0"},
+    {1707, "1,17,3,0|2,56,1,1"},
+    {1708, "2,17,5,0|2,42,1,0"},
+    {1709, "2,66,2,1|2,66,2,1"},
+    {1710, "2,17,4,0|2,41,2,1"},
+};
+
+}  // namespace
+
+std::optional<std::string> FindStringEntry(int id) {
+  auto it = std::lower_bound(std::begin(kEntries), std::end(kEntries), id,
+                             [](const Entry& e, int v) { return e.id < v; });
+  if (it == std::end(kEntries) || it->id != id) return std::nullopt;
+  std::string s(it->text);
+  if (s.size() > 511) s.resize(511);
+  return s;
+}
+
+std::string StringEntry(int id) { return FindStringEntry(id).value_or(std::string()); }
+
+std::optional<std::string> StringField(int base, int index, int n) {
+  std::optional<std::string> entry = FindStringEntry(base + index);
+  if (!entry) return std::nullopt;
+  std::replace(entry->begin(), entry->end(), '|', '\t');
+  if (!HasField(*entry, n)) return std::nullopt;
+  return GetField(*entry, n);
+}
+
+}  // namespace q

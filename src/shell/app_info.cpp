@@ -1,0 +1,5 @@
+#include "shell/app_info.h"
+
+namespace q {
+const char* ProgramTitle() { return "Quorrel"; }
+}  // namespace q

@@ -1,0 +1,4 @@
+#pragma once
+namespace q {
+const char* ProgramTitle();
+}  // namespace q
