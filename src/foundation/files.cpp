@@ -55,14 +55,14 @@ bool SplitPath(std::string_view path, FileSpec& out) {
   return true;
 }
 
-std::string JoinPath(const FileSpec& spec) {
-  std::string file = spec.name;
-  if (!spec.extension.empty()) file += "." + spec.extension;
-  if (spec.windowsStyle) {
-    std::string result = spec.directory;
+std::string JoinPath(const FileSpec& path) {
+  std::string file = path.name;
+  if (!path.extension.empty()) file += "." + path.extension;
+  if (path.windowsStyle) {
+    std::string result = path.directory;
     if (result.empty() || result.back() != '\\') result += '\\';
     result += file;
-    char d = static_cast<char>(spec.drive);
+    char d = static_cast<char>(path.drive);
     if (d >= 'A' && d <= 'Z') d = static_cast<char>(d - 'A' + 'a');
     if (d >= 'a' && d <= 'z') {
       if (!result.empty() && result[0] == '\\') result.erase(0, 1);
@@ -70,13 +70,13 @@ std::string JoinPath(const FileSpec& spec) {
     }
     return result;
   }
-  if (spec.directory.empty()) return file;
-  if (spec.directory.back() == '/') return spec.directory + file;
-  return spec.directory + "/" + file;
+  if (path.directory.empty()) return file;
+  if (path.directory.back() == '/') return path.directory + file;
+  return path.directory + "/" + file;
 }
 
-std::string FileSpecName(const FileSpec& spec) {
-  return spec.extension.empty() ? spec.name : spec.name + "." + spec.extension;
+std::string FileSpecName(const FileSpec& path) {
+  return path.extension.empty() ? path.name : path.name + "." + path.extension;
 }
 
 std::string JoinDirName(std::string_view dir, std::string_view name) {
@@ -89,14 +89,14 @@ std::string JoinDirName(std::string_view dir, std::string_view name) {
   return result;
 }
 
-bool FileSpecToBytes(const FileSpec& spec, uint8_t out[kFileSpecSize]) {
+bool FileSpecToBytes(const FileSpec& path, uint8_t out[kFileSpecSize]) {
   std::memset(out, 0, kFileSpecSize);
-  if (spec.directory.size() > 255 || spec.name.size() > 255 || spec.extension.size() > 3)
+  if (path.directory.size() > 255 || path.name.size() > 255 || path.extension.size() > 3)
     return false;
-  out[0] = spec.drive;
-  std::memcpy(out + 4, spec.directory.data(), spec.directory.size());
-  std::memcpy(out + 260, spec.name.data(), spec.name.size());
-  std::memcpy(out + 516, spec.extension.data(), spec.extension.size());
+  out[0] = path.drive;
+  std::memcpy(out + 4, path.directory.data(), path.directory.size());
+  std::memcpy(out + 260, path.name.data(), path.name.size());
+  std::memcpy(out + 516, path.extension.data(), path.extension.size());
   return true;
 }
 

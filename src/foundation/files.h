@@ -27,15 +27,15 @@ constexpr size_t kFileSpecSize = 520;
 
 // Splits a path; false (and an empty spec) for an empty path.
 bool SplitPath(std::string_view path, FileSpec& out);
-std::string JoinPath(const FileSpec& spec);
+std::string JoinPath(const FileSpec& path);
 // The name with its extension, as a saved chart's window shows it.
-std::string FileSpecName(const FileSpec& spec);
+std::string FileSpecName(const FileSpec& path);
 std::string JoinDirName(std::string_view dir, std::string_view name);
 
 // The stored 520-byte layout (the hand-over file): u8 drive, 3 reserved
 // bytes, char[256] folder, char[256] name, char[4] extension. Returns false
 // when the path does not fit it.
-bool FileSpecToBytes(const FileSpec& spec, uint8_t out[kFileSpecSize]);
+bool FileSpecToBytes(const FileSpec& path, uint8_t out[kFileSpecSize]);
 FileSpec FileSpecFromBytes(const uint8_t in[kFileSpecSize]);
 
 bool FileExists(const std::string& path);

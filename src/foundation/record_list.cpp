@@ -147,7 +147,11 @@ bool ListPut(ListHandle list, int32_t index, const void* data, int16_t size, con
   if (delta != 0) {
     if (static_cast<int64_t>(used) + delta >= static_cast<int64_t>(blockSize)) {
       MemUnlock(list);
+      // At least the usual 500 spare bytes; grown by half its size as well, so
+      // that a list filled record by record is not copied over and over.
       uint64_t want = static_cast<uint64_t>(static_cast<int64_t>(used) + delta) + kListGrowBytes;
+      uint64_t geometric = static_cast<uint64_t>(blockSize) + blockSize / 2;
+      if (geometric > want) want = geometric > 0xFFFFFFFFull ? want : geometric;
       if (want > 0xFFFFFFFFull || !MemResize(list, static_cast<uint32_t>(want))) return false;
       b = MemLock(list);
     }
@@ -155,9 +159,13 @@ bool ListPut(ListHandle list, int32_t index, const void* data, int16_t size, con
     std::memmove(b + offset + newLength, b + oldEnd, used - oldEnd);
     used = static_cast<uint32_t>(static_cast<int64_t>(used) + delta);
     wrU32(b, kUsedEnd, used);
-    for (int32_t i = 0; i < count; ++i) {
-      uint32_t o = slot(b, i);
-      if (o > offset) setSlot(b, i, static_cast<uint32_t>(static_cast<int64_t>(o) + delta));
+    // Only records behind this one move; a record at the end of the data
+    // (every append) has none behind it.
+    if (oldEnd < static_cast<uint32_t>(static_cast<int64_t>(used) - delta)) {
+      for (int32_t i = 0; i < count; ++i) {
+        uint32_t o = slot(b, i);
+        if (o > offset) setSlot(b, i, static_cast<uint32_t>(static_cast<int64_t>(o) + delta));
+      }
     }
     // The freed tail reads as zero, as a fresh block would.
     if (delta < 0) std::memset(b + used, 0, static_cast<size_t>(-delta));
@@ -177,6 +185,30 @@ bool ListPut(ListHandle list, int32_t index, const void* data, int16_t size, con
     setSlot(b, count, 0);
   }
   MemUnlock(list);
+  return true;
+}
+
+bool ListReserve(ListHandle list, int32_t totalEntries, uint32_t dataBytes) {
+  uint8_t* b = MemLock(list);
+  if (!b || totalEntries < 0) {
+    MemUnlock(list);
+    return false;
+  }
+  int32_t capacity = rdI32(b, kCapacity);
+  uint32_t used = rdU32(b, kUsedEnd);
+  MemUnlock(list);
+  // The capacity that putting the entries one by one would reach: the table
+  // grows by 10 slots each time an index reaches the capacity.
+  int64_t target = capacity;
+  if (totalEntries > capacity)
+    target = capacity + (static_cast<int64_t>(totalEntries - capacity) + kListGrowSlots - 1) /
+                            kListGrowSlots * kListGrowSlots;
+  if (target > 0x3FFFFFFF) return false;
+  if (target > capacity && !growTable(list, static_cast<int32_t>(target))) return false;
+  uint64_t need = static_cast<uint64_t>(used) + 4ull * static_cast<uint64_t>(target - capacity) +
+                  dataBytes + kListGrowBytes;
+  if (need > 0xFFFFFFFFull) return false;
+  if (need > MemSize(list) && !MemResize(list, static_cast<uint32_t>(need))) return false;
   return true;
 }
 

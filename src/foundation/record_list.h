@@ -43,6 +43,12 @@ uint32_t ListBytesUsed(ListHandle list);
 // an index beyond count, a record longer than 32767 bytes, a deletion of an
 // entry that does not exist, or a block that could not grow.
 bool ListPut(ListHandle list, int32_t index, const void* data, int16_t size, const char* text);
+// Prepares a list for being filled up to `totalEntries` entries with about
+// `dataBytes` more record bytes: the table is grown at once to the capacity
+// that putting the entries one at a time would reach (so the block ends up
+// byte for byte the same) and the block to hold the data, so that appending
+// moves nothing. False when memory is short.
+bool ListReserve(ListHandle list, int32_t totalEntries, uint32_t dataBytes);
 // Copies the record's first min(bufferSize, length) bytes into buffer and,
 // when textBuffer is given, the rest of the record (its text and zero byte).
 // textBufferSize bounds that copy. Returns the record length, 0 for none.

@@ -209,3 +209,26 @@ TEST(RecordList, BindingNestsAndBeeps) {
   ListDestroy(a);
   ListDestroy(b);
 }
+
+TEST(RecordList, ReserveGivesTheSameBytesAsGrowingOneByOne) {
+  auto fill = [](ListHandle h, int n) {
+    for (int i = 0; i < n; ++i) {
+      auto r = record(308, i);
+      std::string text(static_cast<size_t>(i % 5), 'x');
+      ListPut(h, i, r.data(), 308, text.c_str());
+    }
+  };
+  for (int n : {0, 5, 10, 11, 37}) {
+    ListHandle a = ListCreate(10, 100, "BOXS"), b = ListCreate(10, 100, "BOXS");
+    fill(a, n);
+    ASSERT_TRUE(ListReserve(b, n, 20000));
+    fill(b, n);
+    ASSERT_EQ(ListBytesUsed(a), ListBytesUsed(b)) << n;
+    EXPECT_EQ(ListCapacity(a), ListCapacity(b)) << n;
+    EXPECT_EQ(std::memcmp(MemLock(a), MemLock(b), ListBytesUsed(a)), 0) << n;
+    MemUnlock(a);
+    MemUnlock(b);
+    ListDestroy(a);
+    ListDestroy(b);
+  }
+}
