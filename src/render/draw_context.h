@@ -42,6 +42,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace q {
@@ -86,7 +87,10 @@ struct Color {
   Rgb rgb{};
 
   constexpr Color() = default;
-  constexpr Color(int32_t paletteCode) : code(paletteCode) {}  // NOLINT: codes are colours
+  // Any number (or record field) is a palette code.
+  template <class T>
+  requires std::is_convertible_v<T, int32_t>
+  constexpr Color(T paletteCode) : code(static_cast<int32_t>(paletteCode)) {}  // NOLINT
   static constexpr Color Direct(uint8_t r, uint8_t g, uint8_t b) {
     Color c;
     c.code = -1;
