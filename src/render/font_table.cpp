@@ -35,8 +35,8 @@ std::vector<Substitution>& substitutions() {
 }
 
 const char* const kWindowsCoreNames[] = {
-    "Arial", "Arial Narrow", "Times New Roman", "Courier New", "Helvetica", "Times", "Courier",
-    "Helv", "MS Sans Serif", "MS Serif", "Tahoma", "Verdana", "Georgia"};
+    "Arial", "Arial Narrow",  "Times New Roman", "Courier New", "Helvetica", "Times",  "Courier",
+    "Helv",  "MS Sans Serif", "MS Serif",        "Tahoma",      "Verdana",   "Georgia"};
 
 bool equalNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

@@ -1,0 +1,125 @@
+#include "render/surface.h"
+
+#include <cstdlib>
+#include <map>
+
+namespace q {
+namespace {
+
+int32_t g_screenLogPixelsY = 96;
+DrawContext* g_drawTarget = nullptr;
+
+struct Registry {
+  std::map<uint32_t, std::unique_ptr<DrawContext>> contexts;
+  uint32_t next = 1;
+};
+
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+
+ReferenceContextFactory& factory() {
+  static ReferenceContextFactory f;
+  return f;
+}
+
+// Documents release their reference context through the registry.
+void EnsureReleaser() {
+  static bool set = false;
+  if (set) return;
+  SetReferenceDCReleaser([](uint32_t id) { ReleaseDrawContext(id); });
+  set = true;
+}
+
+int32_t Clamp32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
+
+}  // namespace
+
+int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
+  if (c == 0) return -1;
+  int64_t n = int64_t{a} * b;
+  int64_t q = n / c, r = n % c;
+  // Round half away from zero.
+  if (std::llabs(r) * 2 >= std::llabs(int64_t{c})) q += ((n < 0) != (c < 0)) ? -1 : 1;
+  if (q > INT32_MAX || q < INT32_MIN) return -1;
+  return static_cast<int32_t>(q);
+}
+
+int32_t ScreenLogPixelsY() { return g_screenLogPixelsY; }
+void SetScreenLogPixelsY(int32_t dpi) { g_screenLogPixelsY = dpi > 0 ? dpi : 96; }
+
+int32_t ChartZoom(ChartDocRef doc) {
+  if (!doc) return 1;
+  int32_t z = doc.zoom();
+  return z < 1 ? 1 : z;
+}
+
+int32_t ToTargetX(ChartDocRef doc, int64_t x) {
+  int64_t origin = doc ? static_cast<int32_t>(doc.originX()) : 0;
+  return Clamp32((x - origin) / ChartZoom(doc));
+}
+
+int32_t ToTargetY(ChartDocRef doc, int64_t y) {
+  int64_t origin = doc ? static_cast<int32_t>(doc.originY()) : 0;
+  return Clamp32((y - origin) / ChartZoom(doc));
+}
+
+Rect ToTargetRect(ChartDocRef doc, int64_t x, int64_t y, int64_t width, int64_t height) {
+  return {ToTargetX(doc, x), ToTargetY(doc, y), ToTargetX(doc, x + width),
+          ToTargetY(doc, y + height)};
+}
+
+DrawContext* drawTarget() { return g_drawTarget; }
+void SetDrawTarget(DrawContext* dc) { g_drawTarget = dc; }
+
+uint32_t RegisterDrawContext(std::unique_ptr<DrawContext> dc) {
+  if (!dc) return 0;
+  EnsureReleaser();
+  Registry& r = registry();
+  uint32_t id = r.next++;
+  if (r.next == 0) r.next = 1;
+  r.contexts[id] = std::move(dc);
+  return id;
+}
+
+DrawContext* DrawContextOf(uint32_t id) {
+  auto& c = registry().contexts;
+  auto it = c.find(id);
+  return it == c.end() ? nullptr : it->second.get();
+}
+
+void ReleaseDrawContext(uint32_t id) {
+  auto& c = registry().contexts;
+  auto it = c.find(id);
+  if (it == c.end()) return;
+  // A painter must never be left drawing on a context that is gone.
+  if (g_drawTarget == it->second.get()) g_drawTarget = nullptr;
+  c.erase(it);
+}
+
+size_t DrawContextCount() { return registry().contexts.size(); }
+
+void SetReferenceContextFactory(ReferenceContextFactory f) {
+  EnsureReleaser();
+  factory() = std::move(f);
+}
+
+uint32_t CreateReferenceContext(ChartDocRef doc) {
+  if (!doc) return 0;
+  if (doc.referenceDC() != 0) {
+    ReleaseDrawContext(doc.referenceDC());
+    doc.referenceDC() = 0;
+  }
+  if (!factory()) return 0;
+  uint32_t id = RegisterDrawContext(factory()(doc));
+  doc.referenceDC() = id;
+  return id;
+}
+
+DrawContext* ReferenceDC(ChartDocRef doc) {
+  return doc ? DrawContextOf(doc.referenceDC()) : nullptr;
+}
+DrawContext* ReferenceDC() { return ReferenceDC(CurrentDoc()); }
+
+}  // namespace q
