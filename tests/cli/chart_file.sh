@@ -33,6 +33,19 @@ for chart in tree timeline; do
     check "$chart: dump has $key" $?
   done
 done
+if command -v python3 >/dev/null; then
+  python3 - "$tmp/tree.json" <<'PY'
+import json, sys
+d = json.load(open(sys.argv[1]))
+setup = d["header"]["pageSetup"]
+# A chart's page grid is its printer's printable page.
+assert setup["printableWidth"] > 0 and setup["printableHeight"] > 0, setup
+assert d["document"]["pageWidth"] == setup["printableWidth"], d["document"]
+assert d["document"]["pageHeight"] == setup["printableHeight"], d["document"]
+assert len(d["boxes"]) == 3 and d["boxes"][1]["parentLink"] == 0, d["boxes"]
+PY
+  check "page size comes from the printer" $?
+fi
 grep -q '"timeline":{' "$tmp/timeline.json"
 check "timeline dump has the timeline header" $?
 grep -q '"text":"Person 0\\r1900-1970 é"' "$tmp/tree.json"
