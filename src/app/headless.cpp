@@ -103,6 +103,12 @@ bool OpenChart(MemHandle handle, const FileSpec& file) {
   return true;
 }
 
+// Qt's own diagnostics (missing runtime folder and the like) are not the
+// program's messages; stderr carries only those.
+void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  if (type == QtFatalMsg) std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
 int usage() {
   std::fprintf(stderr,
                "usage: quorrel --save OUT.cht FILE\n"
@@ -167,6 +173,7 @@ int RunHeadless(int argc, char** argv) {
   // No window is ever shown: without a display the offscreen platform serves.
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  qInstallMessageHandler(quietQtMessages);
   int qtArgc = 1;
   char* qtArgv[] = {argv[0], nullptr};
   QGuiApplication app(qtArgc, qtArgv);

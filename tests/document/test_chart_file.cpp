@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -474,4 +475,37 @@ TEST_F(ChartFileTest, SaveSetsFileStateOnlyWhenWritten) {
   EXPECT_EQ(doc.hasFile(), 1);
   EXPECT_EQ(JoinPath(ChartFileOf(CurrentDocHandle())), target);
   EXPECT_EQ(ChartFileType(specOf(target)), 1);
+}
+
+// Writes the sample charts that the fuzz corpus and the command-line checks
+// start from: QUORREL_SEED_DIR=... test_document
+// --gtest_also_run_disabled_tests --gtest_filter='*WriteSeedCharts'
+TEST_F(ChartFileTest, DISABLED_WriteSeedCharts) {
+  const char* out = std::getenv("QUORREL_SEED_DIR");
+  ASSERT_NE(out, nullptr);
+  treeChart();
+  EXPECT_EQ(WriteChartFile(specOf(std::string(out) + "/tree.cht")), 0);
+  timelineChart();
+  EXPECT_EQ(WriteChartFile(specOf(std::string(out) + "/timeline.cht")), 0);
+  ChartDocRef doc = newDoc();
+  addLists(doc, 10);
+  doc.chartKind() = kPedigree;
+  EXPECT_EQ(WriteChartFile(specOf(std::string(out) + "/empty.cht")), 0);
+}
+
+TEST_F(ChartFileTest, FuzzCorpusReadsWithoutLeaks) {
+  int files = 0;
+  for (const auto& e :
+       std::filesystem::directory_iterator(test::SourceDir() + "/fuzz/corpus/chart_file")) {
+    SCOPED_TRACE(e.path().string());
+    newDoc();
+    size_t live = MemLiveBlocks();
+    int16_t r = ReadChartFile(specOf(e.path().string()));
+    EXPECT_TRUE(r == 0 || r == 1 || r == 5) << r;
+    if (r != 0) {
+      EXPECT_EQ(MemLiveBlocks(), live);
+    }
+    ++files;
+  }
+  EXPECT_GE(files, 3);
 }
