@@ -167,31 +167,38 @@ const std::array<ColorTableEntry, kChartColorCount>& ColorTable() {
 }
 
 const StyleCodeList& ShadowDepthCodes() {
-  static const StyleCodeList l{4401, {0, 1, 2, 3, 4, 5, 6, 7}, 8};
+  static const StyleCodeList l{4401,
+                               {0, 1, 2, 3, 4, 5, 6, 7},
+                               8,
+                               {"None", "1 pt", "2 pt", "3 pt", "4 pt", "5 pt", "6 pt", "7 pt"}};
   return l;
 }
 const StyleCodeList& LineWidthCodes() {
-  static const StyleCodeList l{4402, {0, 1, 2, 3, 4, 5}, 6};
+  static const StyleCodeList l{
+      4402, {0, 1, 2, 3, 4, 5}, 6, {"HL", "1 pt", "2 pt", "3 pt", "4 pt", "5 pt", "", ""}};
   return l;
 }
 const StyleCodeList& PointerSideCodes() {
-  static const StyleCodeList l{4403, {0, 1, 2, 3, 4}, 5};
+  static const StyleCodeList l{
+      4403, {0, 1, 2, 3, 4}, 5, {"None", "Left", "Right", "Top", "Bottom", "", "", ""}};
   return l;
 }
 const StyleCodeList& BorderWidthCodes() {
-  static const StyleCodeList l{4404, {0, 1, 2, -1}, 4};
+  static const StyleCodeList l{
+      4404, {0, 1, 2, -1}, 4, {"HL", "1 pt", "2 pt", "None", "", "", "", ""}};
   return l;
 }
 const StyleCodeList& LinePatternCodes() {
-  static const StyleCodeList l{4405, {0, 1, 2, 3}, 4};
+  static const StyleCodeList l{4405, {0, 1, 2, 3}, 4, {"", "", "", "", "", "", "", ""}, 1907};
   return l;
 }
 const StyleCodeList& ArrowheadCodes() {
-  static const StyleCodeList l{4406, {0, 1, 2, 3}, 4};
+  static const StyleCodeList l{4406, {0, 1, 2, 3}, 4, {"", "", "", "", "", "", "", ""}, 1903};
   return l;
 }
 const StyleCodeList& ConnectLineFormCodes() {
-  static const StyleCodeList l{4407, {0, 1, 2}, 3};
+  static const StyleCodeList l{
+      4407, {0, 1, 2}, 3, {"90 Degree", "Horizontal", "Vertical", "", "", "", "", ""}, 1900};
   return l;
 }
 

@@ -49,6 +49,8 @@ struct StyleCodeList {
   int stringId;
   std::array<int, 8> codes;
   int count;
+  std::array<const char*, 8> labels;  // "" where the popup shows a picture
+  int firstPicture = 0;               // picture of code 0, then one per code; 0 for none
 };
 const StyleCodeList& ShadowDepthCodes();      // 0..7
 const StyleCodeList& LineWidthCodes();        // 0..5

@@ -1,0 +1,56 @@
+// Drawing stored lines: the connecting lines of tree boxes, caption pointers
+// and timeline event lines, with their pens, clipping and arrowheads; and the
+// small operations that move lines and records.
+#pragma once
+#include <cstdint>
+
+#include "document/records.h"
+#include "render/draw_context.h"
+
+namespace q {
+
+enum LinePattern : int16_t {
+  kPatternSolid = 0,
+  kPatternDot = 1,
+  kPatternDashDot = 2,
+  kPatternDashDotDot = 3
+};
+enum Arrowhead : int16_t { kArrowNone = 0, kArrowOpen = 1, kArrowClosed = 2, kArrowCross = 3 };
+
+// A line style as the painter reads it, whatever record it comes from.
+struct LineStyle {
+  int16_t width = 0;  // 0 hairline, else pen width in target units (up to 5)
+  uint16_t color = 117;
+  int16_t pattern = kPatternSolid;
+  int16_t arrowhead = kArrowNone;
+  static LineStyle Of(LineStyleRef s);
+};
+
+// The pen of a style: patterns only for widths 0 and 1; wider lines solid.
+Pen LinePen(const LineStyle& style);
+
+// Releases the pen this painter selected last (putting back the one it
+// replaced), then selects the style's pen into the drawing target when its
+// width is not negative. Without a style it only releases.
+void SelectLinePen(const LineStyle& style);
+void SelectLinePen();
+
+// Draws up to three segments, each converted to target units and clipped to
+// the view (viewWidth x viewHeight); a diagonal segment is drawn when one of
+// its ends is in view. Releases the pen afterwards.
+void DrawLine(LineGeometryRef line, const LineStyle& style);
+// The style's head at the line's last point (zoom 1 only, the caller checks).
+void DrawArrowhead(LineGeometryRef line, const LineStyle& style);
+// The compass sector 0..7 (0 up, clockwise) of a segment's direction, y down.
+int ArrowSector(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY);
+
+void OffsetLine(LineGeometryRef line, int32_t dx, int32_t dy);
+// Moves every box (or bar), caption with its pointer, picture and event of
+// the current document. Box and event lines are routed again by their owners.
+void OffsetChart(int32_t dx, int32_t dy);
+// Moves record `index` of the bound list; nothing for an empty slot.
+void OffsetRecord(int32_t index, int32_t dx, int32_t dy);
+// The record's rectangle relative to the origin, not divided by the zoom.
+Rect RecordViewRect(const uint8_t* record);
+
+}  // namespace q
