@@ -79,8 +79,7 @@ int DrawBox(BoxRecord box) {
     const LineStyle own = LineStyle::Of(box.lineStyle());
     if (box.connectGeometry().pointCount() != 0) DrawLine(box.connectGeometry(), own);
     if (box.spouseGeometry().pointCount() != 0)
-      DrawLine(box.spouseGeometry(),
-               box.spouseLink() >= 0 ? LineStyle::Of(doc.spouseLine()) : own);
+      DrawLine(box.spouseGeometry(), box.spouseLink() >= 0 ? LineStyle::Of(doc.spouseLine()) : own);
     if (box.parentGeometry().pointCount() != 0)
       DrawLine(box.parentGeometry(), LineStyle::Of(doc.parentLine()));
     SelectLinePen();

@@ -22,9 +22,7 @@ PassKind g_pass = PassKind::None;
 
 // Records shorter than their fixed part are damaged: reading their fields
 // would run into the next record.
-bool Complete(const uint8_t* rec, int16_t fixedSize) {
-  return rec && rdI16(rec, 0) >= fixedSize;
-}
+bool Complete(const uint8_t* rec, int16_t fixedSize) { return rec && rdI16(rec, 0) >= fixedSize; }
 
 void DrawPictures(ChartDocRef doc, int layer) {
   if (!doc.pictures()) return;
@@ -215,8 +213,8 @@ void UpdateChartExtent() {
       MemUnlock(doc.timeline());
     }
   }
-  for (ListHandle h : {static_cast<ListHandle>(doc.captions()),
-                       static_cast<ListHandle>(doc.pictures())}) {
+  for (ListHandle h :
+       {static_cast<ListHandle>(doc.captions()), static_cast<ListHandle>(doc.pictures())}) {
     if (!h) continue;
     const int16_t fixed = h == doc.captions() ? kCaptionFixedSize : kPictureFixedSize;
     ListBinding list(h);
