@@ -1,9 +1,11 @@
 #include "document/chart_doc.h"
 
+#include <array>
 #include <cstring>
 #include <map>
 
 #include "document/preferences.h"
+#include "foundation/string_table.h"
 
 namespace q {
 namespace {
@@ -131,15 +133,23 @@ uint16_t ChartCheckWord(ChartDocRef doc) { return ChartCheckWordOfHeader(doc.hea
 bool IsTimelineKind(uint16_t kind) { return kind == kTimeline || kind == kTimelineDescendants; }
 
 const char* ChartKindName(uint16_t kind) {
+  // Field of string 1001 for each kind; every other kind shows as field 0.
+  static const std::array<std::string, 7> names = [] {
+    std::array<std::string, 7> n;
+    for (int i = 0; i < 7; ++i) n[i] = StringField(1001, 0, i).value_or("Descendant");
+    return n;
+  }();
+  int field = 0;
   switch (kind) {
-    case kPedigree: return "Pedigree";
-    case kSinglePagePedigree: return "Single Page Pedigree";
-    case kEnhancedHourglass: return "Enhanced Hourglass";
-    case kPedigreeWithSiblings: return "Pedigree with Siblings";
-    case kTimeline: return "Timeline";
-    case kTimelineDescendants: return "Timeline/Descendants";
-    default: return "Descendant";
+    case kPedigree: field = 1; break;
+    case kPedigreeWithSiblings: field = 2; break;
+    case kSinglePagePedigree: field = 3; break;
+    case kEnhancedHourglass: field = 4; break;
+    case kTimeline: field = 5; break;
+    case kTimelineDescendants: field = 6; break;
+    default: field = 0; break;
   }
+  return names[field].c_str();
 }
 
 void SetCurrentDoc(MemHandle doc) {

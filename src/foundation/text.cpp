@@ -1,9 +1,26 @@
 #include "foundation/text.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace q {
 namespace {
 bool isSeparator(char c) { return c == '\t' || c == '\r'; }
+bool isLineEnd(char c) { return c == '\r' || c == '\n' || c == '\0'; }
+char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 }  // namespace
+
+size_t ReadTextLine(std::string_view data, size_t pos, std::string& line) {
+  line.clear();
+  if (pos >= data.size()) return 0;
+  size_t i = pos;
+  while (i < data.size() && isLineEnd(data[i])) ++i;
+  size_t start = i;
+  while (i < data.size() && !isLineEnd(data[i]) && i - start < kMaxLineLength) ++i;
+  line.assign(data.substr(start, i - start));
+  while (i < data.size() && isLineEnd(data[i])) ++i;
+  return i - pos;
+}
 
 std::string GetField(std::string_view line, int n, bool* more) {
   size_t pos = 0;
@@ -51,6 +68,43 @@ uint32_t ParseLong(std::string_view s) {
   for (int digits = 0; i < s.size() && digits < 10 && s[i] >= '0' && s[i] <= '9'; ++i, ++digits)
     value = value * 10u + static_cast<uint32_t>(s[i] - '0');
   return value;
+}
+
+size_t ReplaceChar(std::string& s, char a, char b) {
+  size_t count = 0;
+  for (char& c : s)
+    if (c == a) {
+      c = b;
+      ++count;
+    }
+  return count;
+}
+
+void InsertFront(std::string& s, std::string_view front) { s.insert(0, front); }
+
+void DeleteFront(std::string& s, size_t n) { s.erase(0, std::min(n, s.size())); }
+
+size_t FirstLineLength(std::string_view s) {
+  size_t n = 0;
+  while (n < s.size() && !isLineEnd(s[n]) && s[n] != '\t') ++n;
+  return n;
+}
+
+void CopyPadded(uint8_t* dst, size_t n, std::string_view src) {
+  size_t k = std::min(n, src.size());
+  if (k) std::memcpy(dst, src.data(), k);
+  if (n > k) std::memset(dst + k, 0, n - k);
+}
+
+int CompareNoCase(std::string_view a, std::string_view b) {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    auto x = static_cast<unsigned char>(foldAscii(a[i]));
+    auto y = static_cast<unsigned char>(foldAscii(b[i]));
+    if (x != y) return x < y ? -1 : 1;
+  }
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
 }
 
 }  // namespace q

@@ -8,6 +8,14 @@
 namespace q {
 
 constexpr size_t kMaxFieldLength = 1024;
+constexpr size_t kMaxLineLength = 1024;
+
+// Reads one line of a text file held in memory, starting at `pos`: skips
+// carriage returns, line feeds and zero bytes, takes the bytes up to the next
+// such byte (at most 1024; a longer line goes on as the next one), then
+// consumes the line-end bytes that follow it. Returns the number of bytes
+// consumed from `pos`; 0 only when `pos` is at or past the end of the data.
+size_t ReadTextLine(std::string_view data, size_t pos, std::string& line);
 
 // Field n (0-based) of a line whose fields are separated by tabs or carriage
 // returns; two separators in a row enclose an empty field; a field is cut to
@@ -22,5 +30,19 @@ bool HasField(std::string_view line, int n);
 int16_t ParseShort(std::string_view s);
 // Skips spaces, reads at most 10 digits, no sign; 32-bit unsigned, wrapping.
 uint32_t ParseLong(std::string_view s);
+
+// Replaces every byte a by b; returns how many were replaced.
+size_t ReplaceChar(std::string& s, char a, char b);
+// Puts `front` before the text / removes its first n bytes (all when shorter).
+void InsertFront(std::string& s, std::string_view front);
+void DeleteFront(std::string& s, size_t n);
+// Bytes before the first zero, carriage return, line feed or tab.
+size_t FirstLineLength(std::string_view s);
+// Copies at most n bytes of src into dst and fills the rest of the n bytes
+// with zeros (no terminator when src is n bytes or longer).
+void CopyPadded(uint8_t* dst, size_t n, std::string_view src);
+// Compares with only the ASCII letters folded to lower case; bytes compare
+// unsigned. Negative, zero or positive like strcmp.
+int CompareNoCase(std::string_view a, std::string_view b);
 
 }  // namespace q
