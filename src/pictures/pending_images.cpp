@@ -5,6 +5,8 @@
 
 #include "document/chart_doc.h"
 #include "foundation/files.h"
+#include "foundation/messages.h"
+#include "foundation/messages.h"
 #include "foundation/ports.h"
 #include "foundation/record_list.h"
 #include "pictures/dib.h"
@@ -114,13 +116,7 @@ bool PlacePendingImage(int32_t boxIndex, const std::string& path, ImageLoader& l
   if (!doc.pictures() ||
       !ListPut(doc.pictures(), ListNextIndex(doc.pictures()), bytes, kPictureFixedSize, nullptr)) {
     MemFree(r.dib);
-    MessageSpec m;
-    m.number = 9;
-    m.icon = 'S';
-    m.text =
-        "There is not enough memory to copy the chart.\rTo free up system memory, quit any "
-        "programs that you are not using.";
-    ui().showMessage(m);
+    ShowMessage(kMsgCopyMemory);
     return false;
   }
   doc.modified() = 1;
