@@ -24,7 +24,6 @@ int16_t ShellImportHandoff(const FileSpec& file) { return ImportHandoffFile(file
 int16_t ShellReadChartFile(const FileSpec& file) { return ReadChartFile(file); }
 bool ShellSaveChartFile(const FileSpec& file) { return SaveChartFile(file); }
 bool ShellCanWriteChartFiles() { return true; }
-void ShellMeasureChart() {}
 
 void ShellCopyColorGroups(ChartDocRef doc) {
   bool timeline = IsTimelineKind(doc.chartKind());

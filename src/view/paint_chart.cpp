@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "document/chart_doc.h"
+#include "render/render_pass.h"
 #include "view/view_ops.h"
 
 namespace q {
@@ -18,7 +19,7 @@ void PaintChartView(QPainter& painter, const QRect& client) {
   d.viewRect(1) = client.top();
   d.viewRect(2) = client.right() + 1;
   d.viewRect(3) = client.bottom() + 1;
-  int32_t ex = static_cast<int32_t>(d.extentX()), ey = static_cast<int32_t>(d.extentY());
+  UpdateChartExtent();
   if (ListHandle boxes = d.boxes()) {
     ListBinding list(boxes);
     painter.setPen(Qt::black);
@@ -26,14 +27,10 @@ void PaintChartView(QPainter& painter, const QRect& client) {
       uint8_t* r = list[i];
       if (!r) continue;
       BoxRecord b(r);
-      int32_t x = b.x(), y = b.y(), w = b.width(), h = b.height();
-      ex = std::max(ex, x + w);
-      ey = std::max(ey, y + h);
-      painter.drawRect((x - ox) / z, (y - oy) / z, w / z, h / z);
+      painter.drawRect((b.x() - ox) / z, (b.y() - oy) / z, b.width() / z, b.height() / z);
     }
   }
-  d.extentX() = static_cast<uint32_t>(ex);
-  d.extentY() = static_cast<uint32_t>(ey);
+  int32_t ex = static_cast<int32_t>(d.extentX()), ey = static_cast<int32_t>(d.extentY());
   PageRanges r = ComputePageRanges(ex, ey, d.pageWidth(), d.pageHeight(), z);
   painter.setPen(QPen(Qt::black, 0, Qt::DotLine));
   for (int32_t i = 0; i <= r.pagesAcross; ++i) {
