@@ -128,12 +128,17 @@ bool FrameWindow::commandAvailable(int c) const {
 
 void FrameWindow::refreshMenuState() {
   MenuStateInput in;
-  if (active_) in.doc = CurrentDoc();
+  // Between installing a new chart's bar and activating it, the bar may not
+  // be the active chart's: then only the menus are brought up to date.
+  const bool matches =
+      active_ && (installed_ == (active_->isTimeline() ? MenuFamily::Timeline : MenuFamily::Tree));
+  if (matches) in.doc = ChartDocRef(MemLock(active_->doc()));
   const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
   in.clipboardHasImage = mime && mime->hasImage();
   in.available = [this](int c) { return commandAvailable(c); };
   MenuStateOutput out = UpdateMenuState(*menus_, installed_, in);
-  if (active_) {
+  if (matches) {
+    MemUnlock(active_->doc());
     active_->statusStrip()->setModeText(out.modeText);
     active_->statusStrip()->setZoom(out.zoom);
   }

@@ -82,8 +82,11 @@ TEST_F(FrameTest, ZoomAndScrollKeepTheCoordinateModel) {
 TEST_F(FrameTest, EachChartKeepsItsZoomAndActivationFollowsRealChangesOnly) {
   ChartChildWindow* a = build(Sample("descendant.txt"));
   frame->routeCommand(276);  // 3:1 for a
-  ChartChildWindow* b = build(Sample("pedigree.txt"));
+  ChartChildWindow* b = build(Sample("timeline.txt"));
   ASSERT_TRUE(a && b);
+  // Each strip shows its own chart's mode.
+  EXPECT_EQ(a->statusStrip()->modeText(), "Single");
+  EXPECT_EQ(b->statusStrip()->modeText(), "Birth Date");
   frame->routeCommand(279);  // 6:1 for b
   EXPECT_EQ(docOf(a).zoom(), 3);
   EXPECT_EQ(docOf(b).zoom(), 6);
