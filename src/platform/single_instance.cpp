@@ -146,7 +146,8 @@ bool SendToRunningCopy(const QString& serverName, const QString& path, int timeo
   QElapsedTimer t;
   t.start();
   while (s.bytesAvailable() < 1) {
-    if (!s.waitForReadyRead(timeoutMs - static_cast<int>(t.elapsed()))) break;
+    int left = timeoutMs - static_cast<int>(t.elapsed());
+    if (left <= 0 || !s.waitForReadyRead(left)) break;
   }
   QByteArray answer = s.read(1);
   return answer.size() == 1 && answer[0] == kAck;
