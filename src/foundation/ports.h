@@ -18,6 +18,7 @@ struct MessageSpec {
   bool saveDialog = false;  // the Save / Don't Save / Cancel dialog
   std::string okLabel;    // first button's text; empty for "OK"
   std::string text;       // Windows-1252, '\r' breaks lines
+  std::string title;      // window title; empty for "Message"
 };
 
 class Ui {

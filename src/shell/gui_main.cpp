@@ -1,28 +1,67 @@
 #include "shell/gui_main.h"
 
 #include <QApplication>
-#include <cstdio>
-#include <string>
+#include <QDir>
+#include <QFileInfo>
 
+#include "dialogs/gui_ui.h"
 #include "document/preferences.h"
-#include "foundation/bytes.h"
+#include "platform/printer_port.h"
 #include "platform/qt_ports.h"
+#include "platform/qt_settings.h"
+#include "platform/single_instance.h"
 #include "render/font_table.h"
+#include "shell/frame_window.h"
+#include "shell/startup.h"
 
 namespace q {
 
 int RunGui(int argc, char** argv) {
   QApplication app(argc, argv);
+  QApplication::setApplicationName("Quorrel");
+
+  // 1-2. The command line, the program directory and the hand-over file.
+  ShellState& s = shellState();
+  SetCommandLine(s, argc >= 2 ? std::string(argv[1]) : std::string());
+  SetProgramDirectory(s, ProgramDirectoryPath().toLocal8Bit().toStdString());
+  WriteHandOverFile(s.handOverFile, s.commandFile);
+
+  // 3-4. One copy per user: a later start hands its file over and ends.
+  SingleInstance instance(QString::fromLocal8Bit(s.programDirectory.c_str()));
+  SingleInstance::Role role = instance.start(QString::fromLocal8Bit(s.commandPath.c_str()));
+  if (role == SingleInstance::Role::HandedOver) return 0;
+
+  // 5. The first copy (or one whose first copy does not answer).
+  QtSettings iniSettings;
+  GuiUi guiUi;
+  QtPrinterPort printers;
+  setSettings(&iniSettings);
+  setUi(&guiUi);
+  setPrinterPort(&printers);
   QtFontCatalog catalog;
   BuildFontTable(catalog);
-  Preferences& p = prefs();
-  LoadPreferences(p, std::string(), false);
-  std::printf("Quorrel: %d font families; default font \"%s\"; new boxes %u pt, shadow %u.\n",
-              FontCount(), FontNameOf(defaultFontNumber()).c_str(),
-              static_cast<unsigned>(rdU16(p.bytes, kPrefPointSize1)),
-              static_cast<unsigned>(rdU16(p.bytes, kPrefShadowDepth)));
-  if (argc >= 2) std::printf("Chart windows are not built yet; %s was not opened.\n", argv[argc - 1]);
-  return 0;
+  const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+  LoadPreferences(prefs(), s.programDirectory, shift);
+  QDir().mkpath(QString::fromLocal8Bit(s.chartsDirectory.c_str()));
+
+  int status = 0;
+  {
+    FrameWindow frame;
+    QObject::connect(&instance, &SingleInstance::requestReceived, &frame,
+                     &FrameWindow::queueRequest);
+    frame.showMaximized();
+    status = app.exec();
+  }
+
+  // Shut-down.
+  SavePreferences(prefs(), s.programDirectory);
+  ClearFontTable();
+  ClearFontSubstitutions();
+  setPrinterPort(nullptr);
+  setUi(nullptr);
+  setSettings(nullptr);
+  instance.release();
+  return status;
 }
 
 }  // namespace q

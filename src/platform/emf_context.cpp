@@ -1,0 +1,342 @@
+// The only file that talks to the metafile library.
+#include "platform/emf_context.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "pictures/dib.h"
+#include "render/palette.h"
+
+// Last, because its headers define min and max as macros.
+#define NOMINMAX 1
+#include <libEMF/emf.h>
+#undef min
+#undef max
+
+namespace q {
+namespace {
+
+// Windows-1252 bytes 0x80..0x9F; the rest map to the same code point.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+std::u16string Wide(std::string_view text) {
+  std::u16string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) out.push_back(c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c);
+  return out;
+}
+
+const WCHAR* W(const std::u16string& s) { return reinterpret_cast<const WCHAR*>(s.c_str()); }
+
+COLORREF Ref(const Color& c) {
+  Rgb rgb = ResolveColor(c);
+  return RGB(rgb.r, rgb.g, rgb.b);
+}
+
+int PenStyleOf(PenStyle s) {
+  switch (s) {
+    case PenStyle::Dot: return PS_DOT;
+    case PenStyle::DashDot: return PS_DASHDOT;
+    case PenStyle::DashDotDot: return PS_DASHDOTDOT;
+    case PenStyle::Dash: return PS_DASH;
+    case PenStyle::Null: return PS_NULL;
+    case PenStyle::InsideFrame: return PS_INSIDEFRAME;
+    default: return PS_SOLID;
+  }
+}
+
+}  // namespace
+
+struct EmfContext::Impl {
+  HDC dc = 0;
+  HPEN pen = 0;  // the objects this context made and has selected
+  HBRUSH brush = 0;
+  HFONT font = 0;
+  bool finished = false;
+
+  template <class H>
+  void replace(H& slot, H made) {
+    SelectObject(dc, made);
+    if (slot) DeleteObject(slot);
+    slot = made;
+  }
+};
+
+EmfContext::EmfContext(std::FILE* file, Size frame, DrawContext& measure,
+                       const std::u16string& description)
+    : impl_(std::make_unique<Impl>()), measure_(measure), frame_(frame) {
+  // The frame is given in hundredths of a millimetre.
+  RECT r{0, 0, static_cast<LONG>(int64_t{frame.cx} * 2540 / 72),
+         static_cast<LONG>(int64_t{frame.cy} * 2540 / 72)};
+  std::u16string desc = description;
+  desc.push_back(0);
+  desc.push_back(0);
+  impl_->dc = file ? CreateEnhMetaFileWithFILEW(0, file, &r, W(desc)) : 0;
+  if (!impl_->dc) return;
+  // One unit per point whatever the reference device's resolution.
+  SetMapMode(impl_->dc, MM_ANISOTROPIC);
+  SetWindowExtEx(impl_->dc, 72, 72, nullptr);
+  SetViewportExtEx(impl_->dc, GetDeviceCaps(impl_->dc, LOGPIXELSX),
+                   GetDeviceCaps(impl_->dc, LOGPIXELSY), nullptr);
+  stateRestored();
+}
+
+EmfContext::~EmfContext() {
+  if (impl_->dc && !impl_->finished) finish();
+}
+
+bool EmfContext::ok() const { return impl_->dc != 0 && !impl_->finished; }
+
+bool EmfContext::finish() {
+  if (!ok()) return false;
+  impl_->finished = true;
+  // Put the stock objects back so that the ones made here can go.
+  SelectObject(impl_->dc, GetStockObject(BLACK_PEN));
+  SelectObject(impl_->dc, GetStockObject(WHITE_BRUSH));
+  SelectObject(impl_->dc, GetStockObject(SYSTEM_FONT));
+  if (impl_->pen) DeleteObject(impl_->pen);
+  if (impl_->brush) DeleteObject(impl_->brush);
+  if (impl_->font) DeleteObject(impl_->font);
+  impl_->pen = 0;
+  impl_->brush = 0;
+  impl_->font = 0;
+  HENHMETAFILE mf = CloseEnhMetaFileWithFILE(impl_->dc);
+  impl_->dc = 0;
+  if (!mf) return false;
+  DeleteEnhMetaFile(mf);
+  return true;
+}
+
+DeviceCaps EmfContext::caps() const { return {72, 72, frame_.cx, frame_.cy}; }
+
+Pen EmfContext::selectPen(const Pen& pen) {
+  Pen old = DrawContext::selectPen(pen);
+  if (!ok()) return old;
+  int width = pen.style == PenStyle::Null ? 0 : std::max(0, pen.width);
+  impl_->replace(impl_->pen, CreatePen(PenStyleOf(pen.style), width, Ref(pen.color)));
+  return old;
+}
+
+Brush EmfContext::selectBrush(const Brush& brush) {
+  Brush old = DrawContext::selectBrush(brush);
+  if (!ok()) return old;
+  LOGBRUSH lb{};
+  lb.lbColor = Ref(brush.color);
+  if (brush.style == BrushStyle::Null) {
+    lb.lbStyle = BS_NULL;
+  } else if (brush.style == BrushStyle::DiagCross) {
+    lb.lbStyle = BS_HATCHED;
+    lb.lbHatch = HS_DIAGCROSS;
+  } else {
+    lb.lbStyle = BS_SOLID;
+  }
+  impl_->replace(impl_->brush, CreateBrushIndirect(&lb));
+  return old;
+}
+
+FontSpec EmfContext::selectFont(const FontSpec& font) {
+  FontSpec old = DrawContext::selectFont(font);
+  measure_.selectFont(font);
+  if (!ok()) return old;
+  LOGFONTW lf{};
+  lf.lfHeight = font.height;
+  lf.lfWeight = font.weight;
+  lf.lfItalic = font.italic ? 1 : 0;
+  lf.lfUnderline = font.underline ? 1 : 0;
+  lf.lfCharSet = ANSI_CHARSET;
+  lf.lfOutPrecision = OUT_TT_PRECIS;
+  lf.lfQuality = DEFAULT_QUALITY;
+  std::u16string face = Wide(font.face.substr(0, LF_FACESIZE - 1));
+  std::copy(face.begin(), face.end(), reinterpret_cast<char16_t*>(lf.lfFaceName));
+  impl_->replace(impl_->font, CreateFontIndirectW(&lf));
+  return old;
+}
+
+Color EmfContext::setTextColor(Color c) {
+  Color old = DrawContext::setTextColor(c);
+  if (ok()) SetTextColor(impl_->dc, Ref(c));
+  return old;
+}
+
+Color EmfContext::setBkColor(Color c) {
+  Color old = DrawContext::setBkColor(c);
+  if (ok()) SetBkColor(impl_->dc, Ref(c));
+  return old;
+}
+
+BkMode EmfContext::setBkMode(BkMode m) {
+  BkMode old = DrawContext::setBkMode(m);
+  if (ok()) SetBkMode(impl_->dc, m == BkMode::Transparent ? TRANSPARENT : OPAQUE);
+  return old;
+}
+
+uint32_t EmfContext::setTextAlign(uint32_t flags) {
+  uint32_t old = DrawContext::setTextAlign(flags);
+  if (ok()) SetTextAlign(impl_->dc, flags);
+  return old;
+}
+
+void EmfContext::stateRestored() {
+  // The saved state is applied again object by object, so that no restored
+  // selection can name an object that was deleted since.
+  const DcState s = state();
+  selectPen(s.pen);
+  selectBrush(s.brush);
+  selectFont(s.font);
+  setTextColor(s.textColor);
+  setBkColor(s.bkColor);
+  setBkMode(s.bkMode);
+  setTextAlign(s.textAlign);
+  moveTo(s.position);
+}
+
+void EmfContext::moveTo(Point p) {
+  DrawContext::moveTo(p);
+  if (ok()) MoveToEx(impl_->dc, p.x, p.y, nullptr);
+}
+
+void EmfContext::lineTo(Point p) {
+  DrawContext::moveTo(p);
+  if (ok()) LineTo(impl_->dc, p.x, p.y);
+}
+
+namespace {
+std::vector<POINT> Points(std::span<const Point> points) {
+  std::vector<POINT> v(points.size());
+  for (size_t i = 0; i < points.size(); ++i) v[i] = {points[i].x, points[i].y};
+  return v;
+}
+}  // namespace
+
+void EmfContext::polyline(std::span<const Point> points) {
+  if (!ok() || points.size() < 2) return;
+  std::vector<POINT> v = Points(points);
+  Polyline(impl_->dc, v.data(), static_cast<INT>(v.size()));
+}
+
+void EmfContext::polygon(std::span<const Point> points) {
+  if (!ok() || points.size() < 2) return;
+  std::vector<POINT> v = Points(points);
+  SetPolyFillMode(impl_->dc, WINDING);
+  Polygon(impl_->dc, v.data(), static_cast<INT>(v.size()));
+}
+
+void EmfContext::rectangle(const Rect& r) {
+  if (ok()) Rectangle(impl_->dc, r.left, r.top, r.right, r.bottom);
+}
+
+void EmfContext::roundRect(const Rect& r, int32_t ew, int32_t eh) {
+  if (!ok()) return;
+  // No round-rectangle record here: the outline as a polygon of quarter
+  // ellipses, eight steps each.
+  const double rx = std::min<double>(std::abs(ew), r.width()) / 2.0;
+  const double ry = std::min<double>(std::abs(eh), r.height()) / 2.0;
+  const double cx[4] = {r.right - rx, r.left + rx, r.left + rx, r.right - rx};
+  const double cy[4] = {r.top + ry, r.top + ry, r.bottom - ry, r.bottom - ry};
+  std::vector<Point> pts;
+  for (int q = 0; q < 4; ++q)
+    for (int i = 0; i <= 8; ++i) {
+      double a = (q * 90 + i * 90.0 / 8) * M_PI / 180.0;
+      pts.push_back({static_cast<int32_t>(std::lround(cx[q] + rx * std::cos(a))),
+                     static_cast<int32_t>(std::lround(cy[q] - ry * std::sin(a)))});
+    }
+  polygon(pts);
+}
+
+void EmfContext::ellipse(const Rect& r) {
+  if (ok()) Ellipse(impl_->dc, r.left, r.top, r.right, r.bottom);
+}
+
+void EmfContext::arc(const Rect& r, Point start, Point end) {
+  if (ok()) Arc(impl_->dc, r.left, r.top, r.right, r.bottom, start.x, start.y, end.x, end.y);
+}
+
+void EmfContext::fillRect(const Rect& r, const Brush& brush) {
+  if (!ok() || r.isEmpty()) return;
+  Pen oldPen = state().pen;
+  Brush oldBrush = state().brush;
+  selectPen(Pen::Null());
+  selectBrush(brush);
+  // Without a pen the rectangle shrinks by one unit; grow it back so the fill
+  // covers exactly the rectangle less its right column and bottom row.
+  Rectangle(impl_->dc, r.left, r.top, r.right + 1, r.bottom + 1);
+  selectBrush(oldBrush);
+  selectPen(oldPen);
+}
+
+void EmfContext::frameRect(const Rect& r, const Brush& brush) {
+  if (!ok() || r.isEmpty()) return;
+  fillRect({r.left, r.top, r.right, r.top + 1}, brush);
+  fillRect({r.left, r.bottom - 1, r.right, r.bottom}, brush);
+  fillRect({r.left, r.top, r.left + 1, r.bottom}, brush);
+  fillRect({r.right - 1, r.top, r.right, r.bottom}, brush);
+}
+
+void EmfContext::setPixel(Point p, Color c) {
+  if (ok()) SetPixel(impl_->dc, p.x, p.y, Ref(c));
+}
+
+void EmfContext::textOut(Point p, std::string_view text) { extTextOut(p, text, {}); }
+
+void EmfContext::extTextOut(Point p, std::string_view text, std::span<const int32_t> advances) {
+  if (!ok() || text.empty()) return;
+  std::u16string w = Wide(text);
+  // The metafile carries the measured advances, so every reader sets the
+  // characters where this program measured them.
+  std::vector<int32_t> own = measure_.charAdvances(text);
+  std::vector<INT> dx(w.size());
+  for (size_t i = 0; i < dx.size(); ++i)
+    dx[i] = i < advances.size() ? advances[i] : i < own.size() ? own[i] : 0;
+  ExtTextOutW(impl_->dc, p.x, p.y, 0, nullptr, W(w), static_cast<UINT>(w.size()), dx.data());
+  if (state().textAlign & kTaUpdateCp) {
+    int32_t sum = 0;
+    for (INT d : dx) sum += d;
+    DrawContext::moveTo({state().position.x + sum, state().position.y});
+  }
+}
+
+Size EmfContext::textExtent(std::string_view text) { return measure_.textExtent(text); }
+
+TextMetrics EmfContext::textMetrics() { return measure_.textMetrics(); }
+
+std::vector<int32_t> EmfContext::charAdvances(std::string_view text) {
+  return measure_.charAdvances(text);
+}
+
+void EmfContext::drawDib(const Rect& dest, std::span<const uint8_t> packedDib, const Rect& source) {
+  if (!ok()) return;
+  DibPixels px;
+  if (!DecodeDib(packedDib, px)) return;
+  Rect s = source;
+  s.left = std::clamp(s.left, 0, px.width);
+  s.right = std::clamp(s.right, s.left, px.width);
+  s.top = std::clamp(s.top, 0, px.height);
+  s.bottom = std::clamp(s.bottom, s.top, px.height);
+  if (s.isEmpty() || dest.isEmpty()) return;
+  // Every DIB kind goes out as the one all readers know: 24-bit bottom-up.
+  BitmapView view{s.width(), s.height(),
+                  reinterpret_cast<const uint8_t*>(px.rgb.data() +
+                                                   static_cast<size_t>(s.top) * px.width + s.left),
+                  static_cast<ptrdiff_t>(px.width) * 4};
+  MemHandle dib = BitmapToDib(view);
+  const uint8_t* p = MemLock(dib);
+  if (p) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = s.width();
+    bi.bmiHeader.biHeight = s.height();
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    bi.bmiHeader.biCompression = BI_RGB;
+    bi.bmiHeader.biSizeImage = MemSize(dib) - kInfoHeaderSize;
+    StretchDIBits(impl_->dc, dest.left, dest.top, dest.width(), dest.height(), 0, 0, s.width(),
+                  s.height(), p + kInfoHeaderSize, &bi, DIB_RGB_COLORS, SRCCOPY);
+  }
+  MemUnlock(dib);
+  MemFree(dib);
+}
+
+}  // namespace q

@@ -1,0 +1,60 @@
+#include "render/caption_painter.h"
+
+#include "document/chart_doc.h"
+#include "render/box_painter.h"
+#include "render/font_state.h"
+#include "render/line_painter.h"
+#include "render/surface.h"
+#include "render/text_block.h"
+
+namespace q {
+
+LineGeometryRef CaptionPointer(CaptionRecord c) { return LineGeometryRef(c.p + 200); }
+LineStyleRef CaptionPointerStyle(CaptionRecord c) { return LineStyleRef(c.p + 32); }
+
+void MeasureCaption(CaptionRecord c) {
+  if (!c || c.recordLength() < 3) return;
+  SetDrawTarget(ReferenceDC());
+  FontStateSetFace(c.fontNumber());
+  FontStateApply();
+  MeasureTextBlock(c.p, c.textStyle(), RecordText(c.p, kCaptionFixedSize));
+  AnchorPointer(c);
+}
+
+void AnchorPointer(CaptionRecord c) {
+  const int32_t x = c.x(), y = c.y(), w = c.width(), h = c.height();
+  LineGeometryRef line = CaptionPointer(c);
+  int32_t sx, sy, tx, ty;
+  switch (c.pointerSide()) {
+    case 1: sx = x, sy = y + h / 2, tx = sx - 25, ty = sy; break;
+    case 2: sx = x + w, sy = y + h / 2, tx = sx + 25, ty = sy; break;
+    case 3: sx = x + w / 2, sy = y, tx = sx, ty = sy - 25; break;
+    case 4: sx = x + w / 2, sy = y + h, tx = sx, ty = sy + 25; break;
+    default: c.pointerMode() = 0; return;
+  }
+  line.pointX(0) = sx;
+  line.pointY(0) = sy;
+  if (c.pointerMode() != 2) {
+    line.pointX(1) = tx;
+    line.pointY(1) = ty;
+  }
+  c.pointerMode() = 2;
+}
+
+int DrawCaption(CaptionRecord c) {
+  if (!c || c.recordLength() < 3) return 1;
+  if (DrawRecordFrame(c.p)) {
+    FontStateSetFace(c.fontNumber());
+    FontStateApply();
+    DrawTextBlock(c.p, c.textStyle(), RecordText(c.p, kCaptionFixedSize));
+  }
+  if (drawTarget() && c.pointerMode() == 2) {
+    const LineStyle style = LineStyle::Of(CaptionPointerStyle(c));
+    DrawLine(CaptionPointer(c), style);
+    if (c.pointerEnd() != 0 && ChartZoom(CurrentDoc()) == 1)
+      DrawArrowhead(CaptionPointer(c), style);
+  }
+  return 1;
+}
+
+}  // namespace q

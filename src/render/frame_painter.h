@@ -1,0 +1,30 @@
+// The chart frame: up to two lines (outside and inside) around the whole
+// page area, with one of six corner styles.
+#pragma once
+#include <cstdint>
+
+#include "document/records.h"
+
+namespace q {
+
+enum FrameCorner : uint16_t {
+  kCornerNone = 0,
+  kCorner90 = 1,
+  kCornerInset90 = 2,
+  kCornerDiagonal = 3,
+  kCornerRound = 4,
+  kCornerInsetRound = 5,
+};
+
+// Releases the frame pen selected last, then (for a line of width 0 or more)
+// selects a solid pen of the line's colour, max(1, width / zoom) wide (0 for
+// a hairline). Returns width - 1, at least 0. Without a line it only
+// releases.
+int32_t SelectFramePen(FrameLineRef line, int32_t zoom);
+void ReleaseFramePen();
+
+// The frame of the current document on the drawing target.
+void DrawChartFrame(FrameLineRef outside, FrameLineRef inside);
+void DrawChartFrame();
+
+}  // namespace q

@@ -1,0 +1,404 @@
+#include "shell/frame_window.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QProcess>
+#include <QUrl>
+
+#include "document/chart_doc.h"
+#include "document/preferences.h"
+#include "shell/build_chart.h"
+#include "shell/menu_state.h"
+#include "shell/startup.h"
+#include "view/chart_child.h"
+#include "view/chart_view.h"
+#include "view/status_strip.h"
+#include "view/view_ops.h"
+
+namespace q {
+namespace {
+
+constexpr int kFirstWindowItem = 10000;
+
+QString qpath(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
+
+// The start command a new chart of each kind runs first.
+int startCommandFor(uint16_t kind) {
+  switch (kind) {
+    case kDescendant: return 602;
+    case kPedigree: return 603;
+    case kSinglePagePedigree: return 604;
+    case kEnhancedHourglass: return 601;
+    case kPedigreeWithSiblings: return 605;
+    case kTimeline:
+    case kTimelineDescendants: return 606;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
+FrameWindow::FrameWindow(Options options) {
+  setObjectName("frame");
+  setWindowTitle("Quorrel");
+  mdi_ = new QMdiArea(this);
+  mdi_->setObjectName("workArea");
+  setCentralWidget(mdi_);
+  menus_ = std::make_unique<MenuBars>(this, [this](int c) { routeCommand(c); });
+  connect(mdi_, &QMdiArea::subWindowActivated, this, &FrameWindow::onSubWindowActivated);
+  connect(menus_->windowMenu(), &QMenu::aboutToShow, this, &FrameWindow::fillWindowList);
+  for (MenuFamily f : {MenuFamily::Tree, MenuFamily::Timeline})
+    if (QMenu* edit = menus_->menuTitled(f, "&Edit"))
+      connect(edit, &QMenu::aboutToShow, this, &FrameWindow::refreshMenuState);
+  connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+          &FrameWindow::refreshMenuState);
+  retry_.setSingleShot(true);
+  retry_.setInterval(200);
+  connect(&retry_, &QTimer::timeout, this, &FrameWindow::processRequests);
+  installMenuBar(MenuFamily::Frame);
+  SetActiveChildWindow(nullptr);
+  if (options.postStartCommand) {
+    int first = shellState().hasCommandLine ? 701 : 101;
+    QTimer::singleShot(0, this, [this, first] { routeCommand(first); });
+  }
+}
+
+FrameWindow::~FrameWindow() {
+  // Chart windows free their documents; do it while the frame still exists.
+  for (ChartChildWindow* c : charts()) delete c;
+}
+
+QList<ChartChildWindow*> FrameWindow::charts() const {
+  QList<ChartChildWindow*> out;
+  for (QMdiSubWindow* w : mdi_->subWindowList())
+    if (auto* c = qobject_cast<ChartChildWindow*>(w)) out.append(c);
+  return out;
+}
+
+void FrameWindow::installMenuBar(MenuFamily f) {
+  if (f == installed_ && !menuBar()->actions().isEmpty()) return;
+  for (QAction* a : menus_->keyActions(installed_)) removeAction(a);
+  menuBar()->clear();
+  for (QMenu* m : menus_->popups(f)) menuBar()->addMenu(m);
+  addActions(menus_->keyActions(f));
+  installed_ = f;
+  refreshMenuState();
+}
+
+std::string FrameWindow::companionPath() const {
+  QString configured = qEnvironmentVariable("QUORREL_COMPANION");
+  if (!configured.isEmpty()) return configured.toStdString();
+  return JoinDirName(shellState().programDirectory, "Fennic7m.EXE");
+}
+
+bool FrameWindow::commandAvailable(int c) const {
+  switch (c) {
+    case 91:
+    case 101:
+    case 701:
+    case 94:
+    case 112:
+    case 901:
+    case 902:
+    case 903:
+    case 40021: return true;
+    case 102: return active_ != nullptr;
+    case 93:
+    case 111: return QFileInfo(qpath(companionPath())).isExecutable();
+    case 40022:
+    case 40023:
+    case 40024: return QFileInfo::exists(qpath(shellState().helpFile));
+    case 105:
+    case 152: return false;  // graphic export and the clipboard copy are not wired yet
+    default: break;
+  }
+  if (c >= kFirstWindowItem) return true;
+  return active_ && ChartChildWindow::commandAvailable(c);
+}
+
+void FrameWindow::refreshMenuState() {
+  MenuStateInput in;
+  // Between installing a new chart's bar and activating it, the bar may not
+  // be the active chart's: then only the menus are brought up to date.
+  const bool matches =
+      active_ && (installed_ == (active_->isTimeline() ? MenuFamily::Timeline : MenuFamily::Tree));
+  if (matches) in.doc = ChartDocRef(MemLock(active_->doc()));
+  const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+  in.clipboardHasImage = mime && mime->hasImage();
+  in.available = [this](int c) { return commandAvailable(c); };
+  MenuStateOutput out = UpdateMenuState(*menus_, installed_, in);
+  if (matches) {
+    MemUnlock(active_->doc());
+    active_->statusStrip()->setModeText(out.modeText);
+    active_->statusStrip()->setZoom(out.zoom);
+  }
+}
+
+void FrameWindow::routeCommand(int c, intptr_t lParam) {
+  if (!commandAvailable(c)) return;
+  ++busy_;
+  switch (c) {
+    case 91:
+    case 101: openDialog(); break;
+    case 701: {
+      ShellState& s = shellState();
+      // Sent with a nonzero value, the file comes from the hand-over file.
+      if ((lParam & 0xFFFF) != 0) {
+        FileSpec spec;
+        if (ReadHandOverFile(s.handOverFile, spec)) SetCommandLine(s, JoinPath(spec));
+      }
+      if (s.hasCommandLine) buildOrOpen(s.commandPath);
+      break;
+    }
+    case 93:
+    case 111: QProcess::startDetached(qpath(companionPath()), {}); break;
+    case 94:
+    case 112: close(); break;
+    case 102:
+      if (active_) active_->close();
+      break;
+    case 901: mdi_->cascadeSubWindows(); break;
+    case 902: mdi_->tileSubWindows(); break;
+    case 903: closeAllCharts(); break;
+    case 40021:
+      QMessageBox::about(this, tr("About Quorrel"),
+                         tr("Quorrel\nCharts of family history from the family-tree program."));
+      break;
+    case 40022:
+    case 40023:
+    case 40024: QDesktopServices::openUrl(QUrl::fromLocalFile(qpath(shellState().helpFile))); break;
+    default:
+      if (c >= kFirstWindowItem) {
+        QList<QMdiSubWindow*> list = mdi_->subWindowList();
+        if (c - kFirstWindowItem < list.size())
+          mdi_->setActiveSubWindow(list[c - kFirstWindowItem]);
+      } else if (active_) {
+        runChildCommand(active_, c, lParam);
+      }
+      break;
+  }
+  --busy_;
+  refreshMenuState();
+  if (!pending_.isEmpty() && !retry_.isActive()) retry_.start(0);
+}
+
+void FrameWindow::runChildCommand(ChartChildWindow* child, int c, intptr_t lParam) {
+  ++busy_;
+  child->command(c, lParam);
+  --busy_;
+}
+
+void FrameWindow::openDialog() {
+  const ShellState& s = shellState();
+  QString path = QFileDialog::getOpenFileName(this, tr("Open Chart File"), qpath(s.chartsDirectory),
+                                              tr("Chart File(*.cht);;All Files (*)"));
+  if (path.isEmpty()) return;
+  SetCommandLine(shellState(), path.toLocal8Bit().toStdString());
+  buildOrOpen(shellState().commandPath);
+}
+
+bool FrameWindow::buildOrOpen(const std::string& path) {
+  FileSpec spec;
+  SplitPath(path, spec);
+  const MemHandle previous = CurrentDocHandle();
+  MemHandle doc = NewChartDoc();
+  if (!doc) {
+    ShellShowMessage(3);
+    return false;
+  }
+  int16_t type = ShellChartFileType(spec);
+  if (type < 0) {
+    DestroyChartDoc(doc);
+    ShellShowMessage(type == -2 ? 17 : 18);
+    return false;
+  }
+  SetCurrentDoc(doc);
+  ChartDocRef d = CurrentDoc();
+  ChartChildWindow* child = nullptr;
+  // Nothing half-built stays behind: the window (or the bare document) goes
+  // and the chart that was current before is current again.
+  auto fail = [&](int message) {
+    if (message) ShellShowMessage(message);
+    if (child)
+      delete child;
+    else
+      DestroyChartDoc(doc);
+    SetCurrentDoc(previous);
+    QGuiApplication::restoreOverrideCursor();
+    return false;
+  };
+  if (!ShellInitPrinterSettings(d)) return fail(13);
+  InitChartDoc(d, prefs());
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  child = new ChartChildWindow(doc);
+  child->setWindowTitle(qpath(path));
+  mdi_->addSubWindow(child);
+  child->hide();
+  int startCommand = 0;
+  if (type == 2) {
+    d.boxes() = ListCreate(500, 150000, "BOXS");
+    d.captions() = ListCreate(10, 1000, "CAPS");
+    d.pictures() = ListCreate(10, 1000, "PICT");
+    d.events() = ListCreate(10, 1000, "EVEN");
+    if (!d.boxes() || !d.captions() || !d.pictures() || !d.events()) return fail(3);
+    ChartFileOf(doc) = spec;
+    FileSpecToBytes(spec, d.p);  // the stored layout, where the path fits it
+    // Set up afresh for the new chart; the blocks of the first set-up go.
+    MemFree(d.devMode());
+    MemFree(d.devNames());
+    d.devMode() = 0;
+    d.devNames() = 0;
+    if (!ShellInitPrinterSettings(d)) return fail(13);
+    ShellCreateReferenceDC(d);
+    d.pagesAcross() = 1;
+    d.pagesDown() = 1;
+    if (int16_t r = ShellImportHandoff(spec)) return fail(r == 3 ? 3 : 5);
+    ShellMeasureChart();
+    d.hasFile() = 0;
+    ShellCopyColorGroups(d);
+    uint16_t kind = d.chartKind();
+    startCommand = startCommandFor(kind);
+    if (startCommand) d.dragMode() = kind == kTimelineDescendants ? 5 : 1;
+    ShellApplyColorGroups(kind);
+  } else {
+    int16_t r = ShellReadChartFile(spec);
+    if (r == 1 || r == 5) return fail(r);
+    if (r == 2) ShellShowMessage(2);
+    // The stored printer is kept when it is installed, replaced otherwise.
+    if (!ShellInitPrinterSettings(d)) return fail(13);
+    ShellCreateReferenceDC(d);
+    ChartFileOf(doc) = spec;
+    d.modified() = 0;
+    d.hasFile() = 1;
+  }
+  QGuiApplication::restoreOverrideCursor();
+  installMenuBar(IsTimelineKind(d.chartKind()) ? MenuFamily::Timeline : MenuFamily::Tree);
+  connect(child, &QObject::destroyed, this,
+          [this] { QTimer::singleShot(0, this, &FrameWindow::syncActiveChart); });
+  child->show();
+  mdi_->setActiveSubWindow(child);
+  // Offscreen or while the frame is not the active window the work area may
+  // not report the change; the chart becomes active either way.
+  if (active_ != child) onSubWindowActivated(child);
+  if (startCommand && ShellHasStartCommand(startCommand)) {
+    QPointer<ChartChildWindow> target(child);
+    QTimer::singleShot(0, this, [this, target, startCommand] {
+      if (!target) return;
+      runChildCommand(target, startCommand, 0);
+      refreshMenuState();
+    });
+  }
+  return true;
+}
+
+void FrameWindow::onSubWindowActivated(QMdiSubWindow* w) {
+  auto* child = qobject_cast<ChartChildWindow*>(w);
+  if (!child) {
+    // A dialog or another program took the focus: the chart stays current.
+    if (mdi_->currentSubWindow()) return;
+    syncActiveChart();
+    return;
+  }
+  if (child == active_ || !child->isVisible()) return;
+  if (active_) active_->loseActive();
+  active_ = child;
+  child->becomeActive();
+  installMenuBar(child->isTimeline() ? MenuFamily::Timeline : MenuFamily::Tree);
+  refreshMenuState();
+}
+
+void FrameWindow::syncActiveChart() {
+  auto* current = qobject_cast<ChartChildWindow*>(mdi_->currentSubWindow());
+  if (current && current->isVisible()) {
+    onSubWindowActivated(current);
+    return;
+  }
+  if (charts().isEmpty() || !current) {
+    if (active_) active_->loseActive();
+    active_ = nullptr;
+    SetActiveChildWindow(nullptr);
+    installMenuBar(MenuFamily::Frame);
+  }
+}
+
+void FrameWindow::fillWindowList() {
+  for (QAction* a : windowList_) delete a;
+  windowList_.clear();
+  QList<QMdiSubWindow*> list = mdi_->subWindowList();
+  if (list.isEmpty()) return;
+  QMenu* menu = menus_->windowMenu();
+  windowList_.append(menu->addSeparator());
+  for (qsizetype i = 0; i < list.size(); ++i) {
+    QString label = (i < 9 ? QStringLiteral("&%1 ").arg(i + 1) : QStringLiteral("%1 ").arg(i + 1)) +
+                    list[i]->windowTitle();
+    QAction* a = menu->addAction(label);
+    int c = kFirstWindowItem + static_cast<int>(i);
+    a->setData(c);
+    a->setCheckable(true);
+    a->setChecked(list[i] == active_);
+    connect(a, &QAction::triggered, this, [this, c] { routeCommand(c); });
+    windowList_.append(a);
+  }
+}
+
+bool FrameWindow::closeAllCharts() {
+  bool allClosed = true;
+  for (ChartChildWindow* c : charts()) {
+    if (c->isMinimized()) c->showNormal();
+    // One that refuses stays open; the others are still asked.
+    if (!c->queryClose() || !c->close()) allClosed = false;
+  }
+  return allClosed;
+}
+
+void FrameWindow::closeEvent(QCloseEvent* e) {
+  if (!closeAllCharts()) {
+    e->ignore();
+    return;
+  }
+  e->accept();
+}
+
+void FrameWindow::queueRequest(const QString& path) {
+  pending_.append(path);
+  if (!retry_.isActive()) retry_.start(0);
+}
+
+bool FrameWindow::isIdle() const {
+  // Never inside a dialog, a popup, a drag or a running command.
+  return busy_ == 0 && !QApplication::activeModalWidget() && !QApplication::activePopupWidget() &&
+         !QWidget::mouseGrabber() && QGuiApplication::mouseButtons() == Qt::NoButton;
+}
+
+void FrameWindow::processRequests() {
+  if (pending_.isEmpty()) return;
+  if (!isIdle()) {
+    retry_.start(200);
+    return;
+  }
+  QString path = pending_.takeFirst();
+  bringToFront();
+  if (!path.isEmpty()) {
+    SetCommandLine(shellState(), path.toLocal8Bit().toStdString());
+    routeCommand(701);
+  }
+  if (!pending_.isEmpty()) retry_.start(0);
+}
+
+void FrameWindow::bringToFront() {
+  if (isMinimized()) showNormal();
+  raise();
+  activateWindow();
+}
+
+}  // namespace q

@@ -1,0 +1,75 @@
+// The main window: the work area holding the chart windows, the three menu
+// bars and the routing of every command.
+#pragma once
+#include <QMainWindow>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "shell/menus.h"
+#include "view/chart_child.h"
+
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace q {
+
+class FrameWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  struct Options {
+    // Post command 701 (with a command line) or Open (without) once shown.
+    bool postStartCommand = true;
+  };
+  explicit FrameWindow(Options options);
+  FrameWindow() : FrameWindow(Options{}) {}
+  ~FrameWindow() override;
+
+  // The one routing function of every menu item, key and posted command.
+  void routeCommand(int command, intptr_t lParam = 0);
+  // Builds a chart from a hand-off file or opens a chart file; true when a
+  // chart window was made.
+  bool buildOrOpen(const std::string& path);
+  // Asks every chart; true when none is left open.
+  bool closeAllCharts();
+
+  // A later start asked for this file; it is built when the program is idle.
+  void queueRequest(const QString& path);
+  bool isIdle() const;
+
+  QMdiArea* mdiArea() const { return mdi_; }
+  MenuBars& menus() const { return *menus_; }
+  MenuFamily installedFamily() const { return installed_; }
+  ChartChildWindow* activeChart() const { return active_; }
+  QList<ChartChildWindow*> charts() const;
+  bool commandAvailable(int command) const;
+  void refreshMenuState();
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+
+ private:
+  void onSubWindowActivated(QMdiSubWindow* w);
+  void syncActiveChart();
+  void installMenuBar(MenuFamily f);
+  void fillWindowList();
+  void processRequests();
+  void openDialog();
+  void bringToFront();
+  void runChildCommand(ChartChildWindow* child, int command, intptr_t lParam);
+  std::string companionPath() const;
+
+  QMdiArea* mdi_;
+  std::unique_ptr<MenuBars> menus_;
+  MenuFamily installed_ = MenuFamily::Tree;
+  QPointer<ChartChildWindow> active_;
+  QList<QAction*> windowList_;
+  QStringList pending_;
+  QTimer retry_;
+  int busy_ = 0;
+};
+
+}  // namespace q

@@ -1,0 +1,43 @@
+#include "shell/startup.h"
+
+#include <filesystem>
+
+namespace q {
+
+ShellState& shellState() {
+  static ShellState s;
+  return s;
+}
+
+void SetCommandLine(ShellState& s, const std::string& argument) {
+  s.commandFile = FileSpec{};
+  s.commandPath.clear();
+  s.hasCommandLine = !argument.empty();
+  if (!s.hasCommandLine) return;
+  std::error_code ec;
+  std::filesystem::path abs = std::filesystem::absolute(argument, ec);
+  s.commandPath = ec ? argument : abs.lexically_normal().string();
+  SplitPath(s.commandPath, s.commandFile);
+}
+
+void SetProgramDirectory(ShellState& s, const std::string& dir) {
+  s.programDirectory = dir;
+  s.handOverFile = JoinDirName(dir, "cheader.tmp");
+  s.chartsDirectory = JoinDirName(dir, "CHARTS");
+  s.helpFile = JoinDirName(dir, "vadu7m.hlp");
+}
+
+bool WriteHandOverFile(const std::string& path, const FileSpec& spec) {
+  uint8_t bytes[kFileSpecSize];
+  if (!FileSpecToBytes(spec, bytes)) return false;
+  return WriteFileAtomically(path, bytes, sizeof bytes);
+}
+
+bool ReadHandOverFile(const std::string& path, FileSpec& spec) {
+  std::string data;
+  if (!ReadWholeFile(path, data, kFileSpecSize) || data.size() != kFileSpecSize) return false;
+  spec = FileSpecFromBytes(reinterpret_cast<const uint8_t*>(data.data()));
+  return true;
+}
+
+}  // namespace q

@@ -1,0 +1,82 @@
+// Shared set-up of the frame and view tests: the application object, scripted
+// messages, a fake printer, fixed fonts and a scratch program directory.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <functional>
+#include <string>
+
+#include "document/chart_doc.h"
+#include "document/preferences.h"
+#include "foundation/memory.h"
+#include "shell/frame_window.h"
+#include "shell/startup.h"
+#include "support/fake_printer.h"
+#include "support/test_ports.h"
+#include "view/view_ops.h"
+
+namespace q::test {
+
+inline QApplication& GuiApp() {
+  static int argc = 1;
+  static char name[] = "test_gui";
+  static char* argv[] = {name, nullptr};
+  static QApplication* app = [] {
+    auto* existing = qobject_cast<QApplication*>(QApplication::instance());
+    return existing ? existing : new QApplication(argc, argv);
+  }();
+  return *app;
+}
+
+inline std::string Sample(const char* name) { return SourceDir() + "/samples/" + name; }
+
+// Runs the event loop until `done` holds or `ms` pass.
+inline bool SpinUntil(const std::function<bool()>& done, int ms = 3000) {
+  QElapsedTimer t;
+  t.start();
+  while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
+  return done();
+}
+
+class FrameTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GuiApp();
+    UseFixedFonts();
+    ApplyPreferenceDefaults(prefs());
+    SetProgramDirectory(shellState(), home.path());
+    SetCommandLine(shellState(), "");
+    frame = new FrameWindow(FrameWindow::Options{false});
+    frame->resize(900, 700);
+    frame->show();
+  }
+  void TearDown() override {
+    delete frame;
+    QApplication::processEvents();
+    SetCurrentDoc(0);
+    ClearFontTable();
+  }
+  // Command 701 on a file, as a start with that command line would run it.
+  ChartChildWindow* build(const std::string& path) {
+    SetCommandLine(shellState(), path);
+    int before = static_cast<int>(frame->charts().size());
+    frame->routeCommand(701);
+    QApplication::processEvents();
+    return static_cast<int>(frame->charts().size()) > before ? frame->activeChart() : nullptr;
+  }
+  ChartDocRef docOf(ChartChildWindow* c) {
+    uint8_t* p = MemLock(c->doc());
+    MemUnlock(c->doc());
+    return ChartDocRef(p);
+  }
+
+  TempDir home;
+  ScopedUi messages;
+  ScopedPrinter printer;
+  FrameWindow* frame = nullptr;
+};
+
+}  // namespace q::test
