@@ -12,6 +12,7 @@
 #include "document/preferences.h"
 #include "foundation/files.h"
 #include "foundation/ports.h"
+#include "platform/reference_context.h"
 #include "platform/printer_port.h"
 #include "platform/qt_ports.h"
 #include "print/printer_settings.h"
@@ -184,6 +185,7 @@ int RunHeadless(int argc, char** argv) {
   setUi(&headlessUi);
   setSettings(&qtSettings);
   setPrinterPort(&printers);
+  InstallReferenceContextFactory();
   QtFontCatalog catalog;
   BuildFontTable(catalog);
   // Read only: the headless modes never change the user's preferences.

@@ -69,7 +69,7 @@ bool QtPrinterPort::printerInstalled(std::string_view deviceName) {
   return false;
 }
 
-bool QtPrinterPort::deviceCaps(const PrinterMode& mode, DeviceCaps& out) {
+bool QtPrinterPort::printerCaps(const PrinterMode& mode, PrinterCaps& out) {
   QPrinter printer(QPrinter::HighResolution);
   if (mode.deviceName == kPdfPrinterName) {
     printer.setOutputFormat(QPrinter::PdfFormat);

@@ -12,7 +12,7 @@ class QtPrinterPort : public PrinterPort {
  public:
   bool defaultPrinter(PrinterChoice& out) override;
   bool printerInstalled(std::string_view deviceName) override;
-  bool deviceCaps(const PrinterMode& mode, DeviceCaps& out) override;
+  bool printerCaps(const PrinterMode& mode, PrinterCaps& out) override;
 };
 
 }  // namespace q

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "foundation/ports.h"
+#include "render/surface.h"
 
 namespace q {
 namespace {
@@ -199,8 +200,8 @@ int InitPrinterSettings(PrinterBlock block) {
   PrinterMode mode;
   if (!ReadDevMode(block.devMode(), mode)) mode = PrinterMode{};
   mode.deviceName = device;
-  DeviceCaps caps;
-  if (!printerPort().deviceCaps(mode, caps)) return 0;
+  PrinterCaps caps;
+  if (!printerPort().printerCaps(mode, caps)) return 0;
 
   PageSetupRef s = block.setup();
   s.unitsPerInch() = 72;
@@ -219,7 +220,7 @@ int InitPrinterSettings(PrinterBlock block) {
   return 1;
 }
 
-void ReadPrinterMetrics(const DeviceCaps& caps, PrinterBlock block) {
+void ReadPrinterMetrics(const PrinterCaps& caps, PrinterBlock block) {
   PageSetupRef s = block.setup();
   s.printableWidth() = mmToPoints(caps.horzSizeMm);
   s.printableHeight() = mmToPoints(caps.vertSizeMm);
@@ -227,22 +228,17 @@ void ReadPrinterMetrics(const DeviceCaps& caps, PrinterBlock block) {
   readModeSizes(block);
 }
 
-uint32_t OpenPrinterReferenceContext(const PrinterMode& mode) {
-  (void)mode;
-  return 0;
-}
-
-uint32_t CreateReferenceDC(PrinterBlock block) {
+uint32_t CreateReferenceDC(ChartDocRef doc) {
+  PrinterBlock block = PrinterBlockOf(doc);
   if (!block || !block.devMode() || !block.devNames()) return 0;
-  PrinterMode mode;
-  if (!ReadDevMode(block.devMode(), mode)) mode = PrinterMode{};
-  mode.deviceName = DevNamesDevice(block.devNames());
-  return OpenPrinterReferenceContext(mode);
+  // Text is measured in points at 72 units per inch whatever the printer's
+  // resolution, so one measuring context serves every printer.
+  return CreateReferenceContext(doc);
 }
 
 void CompleteChartPrinter(ChartDocRef doc) {
   PrinterBlock block = PrinterBlockOf(doc);
-  doc.referenceDC() = CreateReferenceDC(block);
+  CreateReferenceDC(doc);
   doc.pageWidth() = static_cast<uint16_t>(block.setup().printableWidth());
   doc.pageHeight() = static_cast<uint16_t>(block.setup().printableHeight());
 }

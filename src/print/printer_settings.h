@@ -59,7 +59,7 @@ struct PrinterMode {
 };
 
 // Metrics of an opened printer context.
-struct DeviceCaps {
+struct PrinterCaps {
   int horzSizeMm = 0, vertSizeMm = 0;  // printable area
   int numColors = 0, colorRes = 0;
   int logPixelsX = 72, logPixelsY = 72;
@@ -81,7 +81,7 @@ class PrinterPort {
   }
   // Opens the printer with this mode and reads its metrics; false when it
   // cannot be opened.
-  virtual bool deviceCaps(const PrinterMode& mode, DeviceCaps& out) {
+  virtual bool printerCaps(const PrinterMode& mode, PrinterCaps& out) {
     (void)mode;
     (void)out;
     return false;
@@ -109,13 +109,11 @@ int InitPrinterSettings(PrinterBlock block);
 // Replaces both system blocks by the default printer's; 1 on success.
 int DefaultPrinter(PrinterBlock block);
 // Fills offsets 2..44 and 52 from a printer's metrics and the device mode.
-void ReadPrinterMetrics(const DeviceCaps& caps, PrinterBlock block);
-// The chart's measuring context for the block's printer, or 0 when the block
-// or a system block is missing.
-uint32_t CreateReferenceDC(PrinterBlock block);
-// Opens the measuring context for a printer. Drawing contexts are not part
-// of the program yet, so there is none to give and the result is 0.
-uint32_t OpenPrinterReferenceContext(const PrinterMode& mode);
+void ReadPrinterMetrics(const PrinterCaps& caps, PrinterBlock block);
+// Gives the document its measuring context for its printer (releasing the
+// old one) and returns its id; 0 when a printer block is missing or no
+// context can be made.
+uint32_t CreateReferenceDC(ChartDocRef doc);
 
 // After a chart is built or opened: its measuring context and its page in
 // chart units, from the printer settings.

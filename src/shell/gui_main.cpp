@@ -6,6 +6,7 @@
 
 #include "dialogs/gui_ui.h"
 #include "document/preferences.h"
+#include "platform/reference_context.h"
 #include "platform/printer_port.h"
 #include "platform/qt_ports.h"
 #include "platform/qt_settings.h"
@@ -38,6 +39,7 @@ int RunGui(int argc, char** argv) {
   setSettings(&iniSettings);
   setUi(&guiUi);
   setPrinterPort(&printers);
+  InstallReferenceContextFactory();
   QtFontCatalog catalog;
   BuildFontTable(catalog);
   const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;

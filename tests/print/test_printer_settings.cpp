@@ -92,7 +92,9 @@ TEST_F(PrinterTest, NoPrinterAtAll) {
   printer.port.hasDefault = false;
   EXPECT_EQ(InitPrinterSettings(block), 0);
   EXPECT_EQ(block.devMode(), 0u);
-  EXPECT_EQ(CreateReferenceDC(block), 0u);
+  // A document without printer blocks gets no measuring context.
+  uint8_t docBytes[kDocSize] = {};
+  EXPECT_EQ(CreateReferenceDC(ChartDocRef(docBytes)), 0u);
 }
 
 TEST_F(PrinterTest, DamagedSystemBlocksAreReadSafely) {

@@ -12,7 +12,7 @@ class FakePrinterPort : public PrinterPort {
   std::string name = "Office Laser";
   bool hasDefault = true;
   int16_t paperCode = 9;  // A4
-  DeviceCaps caps{200, 287, 256, 24, 600, 600};
+  PrinterCaps caps{200, 287, 256, 24, 600, 600};
   int capsCalls = 0;
 
   bool defaultPrinter(PrinterChoice& out) override {
@@ -28,7 +28,7 @@ class FakePrinterPort : public PrinterPort {
     return true;
   }
   bool printerInstalled(std::string_view device) override { return hasDefault && device == name; }
-  bool deviceCaps(const PrinterMode& mode, DeviceCaps& out) override {
+  bool printerCaps(const PrinterMode& mode, PrinterCaps& out) override {
     ++capsCalls;
     if (mode.deviceName != name) return false;
     out = caps;
