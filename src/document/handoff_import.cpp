@@ -30,8 +30,6 @@ constexpr uint32_t kLastPictureEntry = kImageBlockEntries - 1;
 
 // --- lines ----------------------------------------------------------------
 
-bool isLineEnd(uint8_t c) { return c == 13 || c == 10 || c == 0; }
-
 // Lines of the file held in memory: any run of CR, LF and NUL ends a line, so
 // empty lines vanish; a line longer than 1024 characters is cut there and
 // its rest read as the next line.
@@ -39,12 +37,10 @@ class LineReader {
  public:
   LineReader(const uint8_t* data, size_t size) : data_(data), size_(size) {}
   bool next(std::string_view& line) {
-    while (pos_ < size_ && isLineEnd(data_[pos_])) ++pos_;
-    if (pos_ >= size_) return false;
-    size_t start = pos_;
-    while (pos_ < size_ && pos_ - start < kMaxLineLength && !isLineEnd(data_[pos_])) ++pos_;
-    line = std::string_view(reinterpret_cast<const char*>(data_) + start, pos_ - start);
-    return true;
+    std::string_view all(reinterpret_cast<const char*>(data_), size_);
+    size_t consumed = TextLineAt(all, pos_, line);
+    pos_ += consumed;
+    return consumed != 0 && !line.empty();
   }
   size_t remaining() const { return size_ - pos_; }
 
@@ -349,7 +345,9 @@ bool storeTreeRecord(ImportState& s, std::string_view line, ImageListWriter& ima
     if (id == 0) s.needIds.emplace_back(index, images.count());
   }
   if (!ListPut(s.boxes, index, scratch, BoxRecord::kSize, title.c_str())) return false;
-  if (s.header.home != 0 && id == s.header.home && s.sourceFound < 0) {
+  // Each box naming the source person takes the role in turn, so with
+  // duplicate identifiers the last one holds it.
+  if (s.header.home != 0 && id == s.header.home) {
     s.sourceFound = index;
     s.doc.sourceBox() = index;
   }

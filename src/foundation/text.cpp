@@ -10,16 +10,23 @@ bool isLineEnd(char c) { return c == '\r' || c == '\n' || c == '\0'; }
 char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 }  // namespace
 
-size_t ReadTextLine(std::string_view data, size_t pos, std::string& line) {
-  line.clear();
+size_t TextLineAt(std::string_view data, size_t pos, std::string_view& line) {
+  line = {};
   if (pos >= data.size()) return 0;
   size_t i = pos;
   while (i < data.size() && isLineEnd(data[i])) ++i;
   size_t start = i;
   while (i < data.size() && !isLineEnd(data[i]) && i - start < kMaxLineLength) ++i;
-  line.assign(data.substr(start, i - start));
+  line = data.substr(start, i - start);
   while (i < data.size() && isLineEnd(data[i])) ++i;
   return i - pos;
+}
+
+size_t ReadTextLine(std::string_view data, size_t pos, std::string& line) {
+  std::string_view view;
+  size_t consumed = TextLineAt(data, pos, view);
+  line.assign(view);
+  return consumed;
 }
 
 std::string GetField(std::string_view line, int n, bool* more) {

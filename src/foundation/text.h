@@ -16,6 +16,8 @@ constexpr size_t kMaxLineLength = 1024;
 // consumes the line-end bytes that follow it. Returns the number of bytes
 // consumed from `pos`; 0 only when `pos` is at or past the end of the data.
 size_t ReadTextLine(std::string_view data, size_t pos, std::string& line);
+// The same without copying: `line` points into `data`.
+size_t TextLineAt(std::string_view data, size_t pos, std::string_view& line);
 
 // Field n (0-based) of a line whose fields are separated by tabs or carriage
 // returns; two separators in a row enclose an empty field; a field is cut to

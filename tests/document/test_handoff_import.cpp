@@ -147,7 +147,7 @@ TEST_F(HandoffImport, HeaderSetsKindNamesAndSourceBox) {
       0);
   EXPECT_EQ(doc.rootName().str(), root.substr(0, 99));
   EXPECT_EQ(doc.startName().str(), start.substr(0, 49));
-  EXPECT_EQ(doc.sourceBox(), 1);  // the first box with the HOME identifier
+  EXPECT_EQ(doc.sourceBox(), 2);  // the last box with the HOME identifier
 
   ASSERT_EQ(build(Handoff("DESC", "ID\tTITLE", {"7\tA", "8\tB"}, "HOME\t99\r\n")), 0);
   EXPECT_EQ(doc.sourceBox(), 0);
