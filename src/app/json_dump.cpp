@@ -4,35 +4,12 @@
 #include <cstring>
 
 #include "document/records.h"
+#include "foundation/ansi_text.h"
 #include "foundation/bytes.h"
 #include "foundation/record_list.h"
 
 namespace q {
 namespace {
-
-// Code points of 0x80..0x9F; 0 where Windows-1252 leaves the byte undefined
-// (those keep their Latin-1 meaning, a C1 control).
-// clang-format off
-constexpr char16_t kHigh[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80..87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,       // 88..8F
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90..97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,  // 98..9F
-};
-// clang-format on
-
-void appendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
 
 class Json {
  public:
@@ -195,17 +172,6 @@ void list(Json& j, const char* name, ListHandle handle, const Layout& layout, bo
 }
 
 }  // namespace
-
-std::string Cp1252ToUtf8(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
-  for (unsigned char c : bytes) {
-    uint32_t cp = c;
-    if (c >= 0x80 && c < 0xA0 && kHigh[c - 0x80]) cp = kHigh[c - 0x80];
-    appendUtf8(out, cp);
-  }
-  return out;
-}
 
 std::string DumpChartJson(ChartDocRef doc) {
   Json j;

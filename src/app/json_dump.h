@@ -6,11 +6,10 @@
 #include <string_view>
 
 #include "document/chart_doc.h"
+#include "foundation/ansi_text.h"
 
 namespace q {
 
 std::string DumpChartJson(ChartDocRef doc);
-// Windows-1252 bytes as UTF-8.
-std::string Cp1252ToUtf8(std::string_view bytes);
 
 }  // namespace q

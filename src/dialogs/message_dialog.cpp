@@ -9,14 +9,10 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include "foundation/ansi_text.h"
+
 namespace q {
 namespace {
-
-// Code points of Windows-1252 bytes 0x80..0x9F (0 where the code page has none).
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 QIcon iconFor(char kind, const QStyle* style) {
   switch (kind) {
@@ -37,11 +33,8 @@ QString MessageQString(std::string_view text) {
     if (b == '\r') {
       out += QChar('\n');
       if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else if (b >= 0x80 && b < 0xA0) {
-      char16_t c = kCp1252High[b - 0x80];
-      out += QChar(c ? c : char16_t(b));
     } else {
-      out += QChar(char16_t(b));
+      out += QChar(Cp1252ToUnicode(b));
     }
   }
   return out;

@@ -8,22 +8,13 @@
 #include <cmath>
 #include <numbers>
 
+#include "foundation/ansi_text.h"
 #include "foundation/bytes.h"
 
 namespace q {
 namespace {
 
-// The code points of 0x80..0x9F in Windows-1252; the rest is Latin-1.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD, 0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
-
-QChar CharOf(char c) {
-  const auto b = static_cast<unsigned char>(c);
-  if (b >= 0x80 && b < 0xA0) return QChar(kCp1252High[b - 0x80]);
-  return QChar(static_cast<char16_t>(b));
-}
+QChar CharOf(char c) { return QChar(Cp1252ToUnicode(static_cast<uint8_t>(c))); }
 
 QVector<qreal> DashesOf(PenStyle s) {
   switch (s) {
