@@ -11,10 +11,11 @@
 #include "document/chart_file.h"
 #include "document/preferences.h"
 #include "foundation/files.h"
+#include "foundation/messages.h"
 #include "foundation/ports.h"
-#include "platform/reference_context.h"
 #include "platform/printer_port.h"
 #include "platform/qt_ports.h"
+#include "platform/reference_context.h"
 #include "print/printer_settings.h"
 #include "render/font_table.h"
 
@@ -39,14 +40,6 @@ class HeadlessUi : public Ui {
   int askMissingFont(std::string_view, const std::vector<std::string>&) override { return -1; }
 };
 
-void showText(int number, const char* text) {
-  MessageSpec m;
-  m.number = number;
-  m.icon = 'S';
-  m.text = text;
-  ui().showMessage(m);
-}
-
 // Fills a new document from a hand-off file: its four empty lists, then the
 // import. Returns false (after reporting) when the chart cannot be built.
 bool BuildFromHandoffFile(MemHandle handle, const FileSpec& file) {
@@ -56,9 +49,7 @@ bool BuildFromHandoffFile(MemHandle handle, const FileSpec& file) {
   doc.pictures() = ListCreate(10, 1000, "PICT");
   doc.events() = ListCreate(10, 1000, "EVEN");
   if (!doc.boxes() || !doc.captions() || !doc.pictures() || !doc.events()) {
-    showText(3,
-             "The system memory is running low.  To free up system memory, quit any programs "
-             "that you are not using.");
+    ShowMessage(3);
     return false;
   }
   ChartFileOf(handle) = file;
@@ -71,13 +62,11 @@ bool BuildFromHandoffFile(MemHandle handle, const FileSpec& file) {
   int16_t result = 5;  // the import is not part of this build
 #endif
   if (result == 3) {
-    showText(3,
-             "The system memory is running low.  To free up system memory, quit any programs "
-             "that you are not using.");
+    ShowMessage(3);
     return false;
   }
   if (result != 0) {
-    showText(5, "Quorrel is unable to open this file.");
+    ShowMessage(5);
     return false;
   }
   doc.hasFile() = 0;
@@ -94,7 +83,7 @@ bool OpenChart(MemHandle handle, const FileSpec& file) {
   ChartDocRef doc = CurrentDoc();
   // The stored printer is kept when installed, replaced otherwise.
   if (!InitPrinterSettings(PrinterBlockOf(doc))) {
-    showText(13, "No printer is selected.");
+    ShowMessage(13);
     return false;
   }
   CompleteChartPrinter(doc);
@@ -134,9 +123,7 @@ bool IsHeadlessCommand(int argc, char** argv) {
 MemHandle BuildOrOpenChart(const std::string& path) {
   MemHandle handle = NewChartDoc();
   if (!handle) {
-    showText(3,
-             "The system memory is running low.  To free up system memory, quit any programs "
-             "that you are not using.");
+    ShowMessage(3);
     return 0;
   }
   FileSpec file;
@@ -150,7 +137,7 @@ MemHandle BuildOrOpenChart(const std::string& path) {
   SetCurrentDoc(handle);
   ChartDocRef doc = CurrentDoc();
   if (!InitPrinterSettings(PrinterBlockOf(doc))) {
-    showText(13, "No printer is selected.");
+    ShowMessage(13);
     DestroyChartDoc(handle);
     return 0;
   }

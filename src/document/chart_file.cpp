@@ -10,6 +10,7 @@
 #include "document/chart_doc.h"
 #include "document/records.h"
 #include "foundation/bytes.h"
+#include "foundation/messages.h"
 #include "foundation/ports.h"
 #include "foundation/record_list.h"
 #include "render/font_table.h"
@@ -34,14 +35,6 @@ enum { kBoxes, kCaptions, kPictures, kEvents };
 
 // Box links that must name a box of the same list.
 constexpr uint32_t kBoxLinkOffsets[] = {168, 172, 176, 180, 184};
-
-void showSpec(int number, const char* text) {
-  MessageSpec m;
-  m.number = number;
-  m.icon = 'S';
-  m.text = text;
-  ui().showMessage(m);
-}
 
 // ---- reading --------------------------------------------------------------
 
@@ -499,7 +492,7 @@ bool SaveChartFile(const FileSpec& file) {
   MemHandle handle = CurrentDocHandle();
   ChartDocRef doc = CurrentDoc();
   if (!doc || WriteChartFile(file) != 0) {
-    showSpec(8, "There is not enough free space on the disk");
+    ShowMessage(8);
     return false;
   }
   ChartFileOf(handle) = file;
@@ -511,18 +504,14 @@ bool SaveChartFile(const FileSpec& file) {
 
 void ShowChartFileMessage(int16_t result, bool fromFileType) {
   if (fromFileType) {
-    if (result == kFileNotFound) showSpec(17, "File not found.");
-    if (result == kFileNotChart) showSpec(18, "The file is not a valid chart file.");
+    if (result == kFileNotFound) ShowMessage(17);
+    if (result == kFileNotChart) ShowMessage(18);
     return;
   }
   switch (result) {
-    case kReadNewerVersion:
-      showSpec(1, "A newer version of Quorrel is required to open this file.");
-      break;
-    case kReadPictureMemory:
-      showSpec(2, "There is not enough memory to display the picture in this chart.");
-      break;
-    case kReadDamaged: showSpec(5, "Quorrel is unable to open this file."); break;
+    case kReadNewerVersion: ShowMessage(1); break;
+    case kReadPictureMemory: ShowMessage(2); break;
+    case kReadDamaged: ShowMessage(5); break;
     default: break;
   }
 }
