@@ -1,0 +1,285 @@
+#include "render/timeline_painter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "document/chart_doc.h"
+#include "foundation/bytes.h"
+#include "foundation/record_list.h"
+#include "render/box_painter.h"
+#include "render/font_state.h"
+#include "render/line_painter.h"
+#include "render/palette.h"
+#include "render/surface.h"
+#include "render/text_block.h"
+#include "timeline/timeline_layout.h"
+
+namespace q {
+namespace {
+
+int32_t Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
+
+int64_t OriginX(ChartDocRef doc) { return static_cast<int32_t>(doc.originX()); }
+int64_t OriginY(ChartDocRef doc) { return static_cast<int32_t>(doc.originY()); }
+
+void RaiseExtent(ChartDocRef doc, int64_t right, int64_t bottom) {
+  auto raise = [](LeField<uint32_t> f, int64_t v) {
+    const int64_t now = static_cast<int32_t>(static_cast<uint32_t>(f));
+    if (v > now) f = static_cast<uint32_t>(std::min<int64_t>(v, INT32_MAX));
+  };
+  raise(doc.extentX(), right);
+  raise(doc.extentY(), bottom);
+}
+
+// Text at the current position with its baseline there; the position
+// advances past it. Passes prepare their targets so, but the painters do not
+// rely on it.
+class BaselineText {
+ public:
+  explicit BaselineText(DrawContext* dc)
+      : dc_(dc),
+        align_(dc->setTextAlign(kTaBaseline | kTaUpdateCp)),
+        mode_(dc->setBkMode(BkMode::Transparent)) {}
+  ~BaselineText() {
+    dc_->setBkMode(mode_);
+    dc_->setTextAlign(align_);
+  }
+  BaselineText(const BaselineText&) = delete;
+  BaselineText& operator=(const BaselineText&) = delete;
+
+ private:
+  DrawContext* dc_;
+  uint32_t align_;
+  BkMode mode_;
+};
+
+bool Divisible(int32_t year, int32_t every) { return every >= 1 && year % every == 0; }
+
+// Whether any part of a bar's row (name, bar and shadow) can fall inside the
+// clipping rectangle; rows wholly above or below it are skipped, which keeps
+// long charts quick to paint. Without a clipping rectangle everything draws.
+bool RowMayShow(ChartDocRef doc, TimelineBarRecord bar) {
+  const int32_t top = doc.viewRect(1), bottom = doc.viewRect(3);
+  if (bottom <= top) return true;
+  const int64_t reach = int64_t{bar.pointSize()} + 8;
+  const int64_t rowTop = ToTargetY(doc, int64_t{bar.y()} - reach);
+  const int64_t rowBottom = ToTargetY(
+      doc, int64_t{bar.y()} + bar.height() + std::max<int16_t>(bar.shadowDepth(), 0) + reach);
+  return rowBottom >= top && rowTop <= bottom;
+}
+
+void DrawBarName(DrawContext* dc, ChartDocRef doc, TimelineBarRecord bar, int64_t zoom) {
+  const int64_t b = (int64_t{bar.height()} - bar.pointSize()) / 2 + 1;
+  dc->moveTo({Wrap32((int64_t{bar.nameX()} - OriginX(doc) - 2) / zoom),
+              Wrap32((int64_t{bar.y()} + bar.height() - b - OriginY(doc)) / zoom)});
+  const FontSpec old = dc->selectFont(FontSpecFor(
+      bar.fontNumber(),
+      static_cast<int>(MulDiv(bar.pointSize() / static_cast<int32_t>(zoom), SCREEN_DPI, 72)),
+      bar.bold() != 0));
+  dc->setTextColor(bar.barTextColor());
+  {
+    BaselineText text(dc);
+    dc->textOut(dc->currentPosition(), RecordText(bar.p, kBarFixedSize));
+  }
+  dc->selectFont(old);
+  dc->setTextColor(kBlackColor);
+}
+
+// Paints a quadrilateral white without an outline: it cuts the bar's end
+// away, and the slanted edge is drawn on its own.
+void WhiteOut(DrawContext* dc, std::initializer_list<Point> points) {
+  const Pen oldPen = dc->selectPen(Pen::Null());
+  const Brush oldBrush = dc->selectBrush(Brush::Solid(kNoFillColor));
+  dc->polygon(std::span<const Point>(points.begin(), points.size()));
+  dc->selectBrush(oldBrush);
+  dc->selectPen(oldPen);
+}
+
+}  // namespace
+
+void DrawYearGrid() {
+  DrawContext* dc = drawTarget();
+  ChartDocRef doc = CurrentDoc();
+  if (!dc || !doc) return;
+  TimelineHeaderLock lock(doc);
+  if (!lock) return;
+  TimelineHeader t = *lock;
+  dc->useChartPalette();
+  const int64_t zoom = ChartZoom(doc);
+  const int64_t ox = OriginX(doc), oy = OriginY(doc);
+
+  const Pen oldPen = dc->selectPen({PenStyle::Solid, 1, Color(kGridGreyColor)});
+  const int32_t labelPoints =
+      MulDiv(t.legendPointSize() / static_cast<int32_t>(zoom), SCREEN_DPI, 72);
+  const FontSpec normal = FontSpecFor(t.legendFontNumber(), labelPoints, false);
+  const FontSpec bold = FontSpecFor(t.legendFontNumber(), labelPoints, true);
+  const FontSpec oldFont = dc->selectFont(normal);
+
+  const int64_t span = t.lastYear() != t.firstYear() ? int64_t{t.lastYear()} - t.firstYear() : 1;
+  const int64_t axis = int64_t{t.width()} - t.labelWidth();
+  const int64_t left = int64_t{t.x()} + t.labelWidth();
+  const int64_t top = int64_t{t.y()} - oy + t.legendPointSize() + 2;
+  const int64_t bottom = int64_t{t.y()} + t.height() - oy - 2;
+  const int64_t baseline = (int64_t{t.y()} - oy + t.legendPointSize()) / zoom;
+  const int32_t linesEvery = t.yearLinesEvery(), labelsEvery = t.labelYearsEvery();
+  const int32_t boldEvery = t.boldYearsEvery();
+  const bool labels = zoom < 3 && labelsEvery >= 1;
+  {
+    BaselineText text(dc);
+    for (int32_t year = t.firstYear(); year <= t.lastYear(); ++year) {
+      // The two ends of the scale always have their line.
+      if (linesEvery >= 1 && !Divisible(year, linesEvery) && year != t.firstYear() &&
+          year != t.lastYear())
+        continue;
+      const int64_t xY = left + (int64_t{year} - t.firstYear()) * axis / span;
+      const int32_t X = Wrap32((xY - ox) / zoom);
+      dc->moveTo({X, Wrap32(top / zoom)});
+      dc->lineTo({X, Wrap32(bottom / zoom)});
+      if (!labels || !Divisible(year, labelsEvery)) continue;
+      dc->selectFont(Divisible(year, boldEvery) ? bold : normal);
+      char label[16];
+      std::snprintf(label, sizeof label, "%d", year);
+      const int64_t w = TextWidth(dc, label);
+      dc->moveTo({Wrap32((xY - w / 2 - ox) / zoom), Wrap32(baseline)});
+      dc->textOut(dc->currentPosition(), label);
+    }
+  }
+
+  if (t.gridEveryBars() > 0 && t.gridStep() > 0) {
+    const int64_t end = int64_t{t.y()} + t.height();
+    const int32_t x1 = ToTargetX(doc, left), x2 = ToTargetX(doc, int64_t{t.x()} + t.width());
+    for (int64_t gy = int64_t{t.y()} + t.gridTop() + t.gridStep(); gy >= 0 && gy < end;
+         gy += t.gridStep()) {
+      const int32_t Y = ToTargetY(doc, gy);
+      dc->moveTo({x1, Y});
+      dc->lineTo({x2, Y});
+    }
+  }
+
+  dc->selectFont(oldFont);
+  dc->selectPen(oldPen);
+  RaiseExtent(doc, int64_t{t.x()} + t.width(), int64_t{t.y()} + t.height());
+}
+
+void DrawTimelineSizeMark() {
+  DrawContext* dc = drawTarget();
+  ChartDocRef doc = CurrentDoc();
+  if (!dc || !doc) return;
+  TimelineHeaderLock lock(doc);
+  if (!lock) return;
+  TimelineHeader t = *lock;
+  const int32_t R = ToTargetX(doc, int64_t{t.x()} + t.width());
+  const int32_t B = ToTargetY(doc, int64_t{t.y()} + t.height());
+  dc->fillRect({R - 6, B - 6, R, B}, Brush::Solid(kBlackColor));
+  RaiseExtent(doc, int64_t{t.x()} + t.width(), int64_t{t.y()} + t.height());
+}
+
+void DrawEvent(EventRecord event) {
+  DrawContext* dc = drawTarget();
+  ChartDocRef doc = CurrentDoc();
+  if (!dc || !doc || !event || event.recordLength() < kEventFixedSize) return;
+  if (RecordVisible(event.p)) {
+    event.fontNumber() = doc.eventFontNumber();
+    FontStateSetFace(doc.eventFontNumber());
+    FontStateApply();
+    DrawTextBlock(event.p, event.textStyle(), RecordText(event.p, kEventFixedSize));
+  }
+  if (event.pointer().pointCount() > 1) {
+    // The pointer is a hairline in the event's colour and pattern.
+    LineStyle style;
+    style.width = 0;
+    style.color = event.lineColor();
+    style.pattern = static_cast<int16_t>(event.linePattern());
+    style.arrowhead = static_cast<int16_t>(event.terminator());
+    DrawLine(event.pointer(), style);
+    if (style.arrowhead != kArrowNone && ChartZoom(doc) == 1) DrawArrowhead(event.pointer(), style);
+  }
+  RaiseExtent(doc, int64_t{event.x()} + event.width(), int64_t{event.y()} + event.height());
+}
+
+void DrawBar(TimelineBarRecord bar) {
+  DrawContext* dc = drawTarget();
+  ChartDocRef doc = CurrentDoc();
+  if (!dc || !doc || !bar || bar.recordLength() < kBarFixedSize) return;
+  RaiseExtent(doc, int64_t{bar.x()} + bar.width(), int64_t{bar.y()} + bar.height());
+  if (!RowMayShow(doc, bar)) return;
+  dc->useChartPalette();
+  const int64_t zoom = ChartZoom(doc);
+  const int64_t ox = OriginX(doc), oy = OriginY(doc);
+  // The name goes first, so that a bar reaching into the name column covers
+  // it.
+  if (zoom < 3) DrawBarName(dc, doc, bar, zoom);
+
+  const int64_t x = bar.x(), y = bar.y(), width = bar.width(), h = bar.height();
+  auto at = [&](int64_t px, int64_t py) { return Point{ToTargetX(doc, px), ToTargetY(doc, py)}; };
+  if (width < 9) {
+    // Too short to show as a bar: a cross as tall as the bar, in the
+    // target's pen.
+    const int64_t r = h / 2;
+    dc->moveTo(at(x - r, y));
+    dc->lineTo(at(x + r, y + 2 * r));
+    dc->moveTo(at(x - r, y + 2 * r));
+    dc->lineTo(at(x + r, y));
+    return;
+  }
+
+  // Fine detail (shadow rows and open ends) only at zoom 1, where chart
+  // units are pixels: relative to the origin they need no division.
+  auto rel = [&](int64_t px, int64_t py) { return Point{Wrap32(px - ox), Wrap32(py - oy)}; };
+  const int32_t depth = static_cast<int16_t>(bar.shadowDepth());
+  if (zoom == 1 && depth != 0) {
+    const int64_t a = bar.nob() != 0 ? 8 : 0, c = bar.nod() != 0 ? 4 : 0;
+    const Pen old = dc->selectPen({PenStyle::Solid, 1, Color(bar.barShadowColor())});
+    for (int64_t i = 0; i <= depth; ++i) {
+      dc->moveTo(rel(x + 3 + a, y + h + i));
+      dc->lineTo(rel(x + width - 4 - c, y + h + i));
+    }
+    dc->selectPen(old);
+  }
+
+  const Pen oldPen = dc->selectPen(
+      {PenStyle::Solid, 1, Color(bar.barBorderColor() != 0 ? kBlackColor : bar.barFillColor())});
+  const Brush oldBrush = dc->selectBrush(Brush::Solid(bar.barFillColor()));
+  const Rect r = ToTargetRect(doc, x, y, width, h);
+  // Women's bars have round ends.
+  if (bar.sex() == 'F')
+    dc->roundRect(r, Wrap32(h), Wrap32(h));
+  else
+    dc->rectangle(r);
+  dc->selectBrush(oldBrush);
+  dc->selectPen(oldPen);
+
+  if (zoom != 1) return;
+  // Open ends (a living person's end, an estimated birth) are cut slanted.
+  if (bar.nod() != 0) {
+    const int64_t right = x + width;
+    WhiteOut(dc, {rel(right - h, y), rel(right - h / 2, y + h), rel(right, y + h), rel(right, y)});
+    dc->moveTo(rel(right - h, y));
+    dc->lineTo(rel(right - h / 2 - 1, y + h - 1));
+  }
+  if (bar.nob() != 0) {
+    WhiteOut(dc, {rel(x + h / 2, y), rel(x + h, y + h), rel(x, y + h), rel(x, y)});
+    dc->moveTo(rel(x + h / 2, y));
+    dc->lineTo(rel(x + h - 1, y + h - 1));
+  }
+}
+
+void DrawTimelineLayers() {
+  ChartDocRef doc = CurrentDoc();
+  if (!drawTarget() || !doc || !IsTimelineKind(doc.chartKind())) return;
+  DrawYearGrid();
+  DrawTimelineSizeMark();
+  if (doc.events()) {
+    ListBinding events(doc.events());
+    for (int32_t i = 0; i < events.count(); ++i)
+      if (events[i]) DrawEvent(EventRecord(events[i]));
+  }
+  if (doc.boxes()) {
+    ListBinding bars(doc.boxes());
+    for (int32_t i = 0; i < bars.count(); ++i)
+      if (bars[i]) DrawBar(TimelineBarRecord(bars[i]));
+  }
+}
+
+}  // namespace q
