@@ -1,0 +1,394 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "render/font_state.h"
+#include "render/timeline_painter.h"
+#include "timeline/timeline_fixture.h"
+
+using namespace q;
+using q::test::DrawCall;
+using q::test::RecordingContext;
+
+namespace {
+
+DrawCall Call(const char* op, std::vector<int64_t> args, std::string text = "") {
+  return {op, std::move(args), std::move(text)};
+}
+
+// The fixture's area made 472 wide, so that the scale after the 72-point
+// label column has 4 points a year: year Y is at x 82 + (Y - 1900) * 4. The
+// area's top is 20, its bottom 120.
+struct TimelinePainterTest : test::TimelineFixture {
+  void SetUp() override {
+    TimelineFixture::SetUp();
+    header.width() = 472;
+    fonts = std::make_unique<FontStateScope>(&screen, ref);
+    SetDrawTarget(&screen);
+    screen.clear();
+  }
+  void TearDown() override {
+    fonts.reset();
+    TimelineFixture::TearDown();
+  }
+  std::vector<int64_t> LineXs() const {
+    std::vector<int64_t> xs;
+    for (const DrawCall& c : screen.only({"lineTo"})) xs.push_back(c.args[0]);
+    return xs;
+  }
+  std::vector<std::string> Labels() const {
+    std::vector<std::string> t;
+    for (const DrawCall& c : screen.only({"textOut"})) t.push_back(c.text);
+    return t;
+  }
+  // A bar at (100, 50), 80 x 10, named "Ann" to the left of x 60.
+  TimelineBarRecord PlainBar() {
+    AddBar(1900, 1920, "Ann");
+    TimelineBarRecord b = Bar(ListCount(doc.boxes()) - 1);
+    b.x() = 100;
+    b.y() = 50;
+    b.width() = 80;
+    b.height() = 10;
+    b.nameX() = 60;
+    b.sex() = 'M';
+    return b;
+  }
+  std::vector<DrawCall> Shapes() const {
+    return screen.only({"rectangle", "roundRect", "polygon", "moveTo", "lineTo"});
+  }
+
+  RecordingContext screen;
+  std::unique_ptr<FontStateScope> fonts;
+};
+
+TEST_F(TimelinePainterTest, YearLinesAndLabelsFollowTheirIntervals) {
+  header.yearLinesEvery() = 25;
+  header.labelYearsEvery() = 10;
+  header.boldYearsEvery() = 100;
+  DrawYearGrid();
+  EXPECT_EQ(LineXs(), (std::vector<int64_t>{82, 182, 282, 382, 482}));
+  // Lines run from 2 below the header band to 2 above the area's bottom.
+  EXPECT_EQ(screen.only({"moveTo"})[0], Call("moveTo", {82, 32}));
+  EXPECT_EQ(screen.only({"lineTo"})[0], Call("lineTo", {82, 118}));
+  // A year is labelled only where it also has a line.
+  EXPECT_EQ(Labels(), (std::vector<std::string>{"1900", "1950", "2000"}));
+
+  // Each label is centred on its line with its baseline at the band's
+  // bottom; the hundreds are bold (10-point digits: 5 wide, bold 6).
+  std::vector<DrawCall> text;
+  for (const DrawCall& c : screen.calls)
+    if (c.op == "textOut" || (c.op == "selectFont") || c.op == "moveTo") text.push_back(c);
+  auto before = [&](const std::string& label, const char* op) {
+    auto it = std::find_if(text.begin(), text.end(),
+                           [&](const DrawCall& c) { return c.op == "textOut" && c.text == label; });
+    while (it != text.begin() && (--it)->op != op) {
+    }
+    return *it;
+  };
+  EXPECT_EQ(before("1900", "moveTo"), Call("moveTo", {82 - 12, 30}));
+  EXPECT_EQ(before("1950", "moveTo"), Call("moveTo", {282 - 10, 30}));
+  EXPECT_EQ(before("1900", "selectFont").args[1], kFontBold);
+  EXPECT_EQ(before("1950", "selectFont").args[1], kFontNormal);
+  EXPECT_EQ(before("2000", "selectFont").args[1], kFontBold);
+  EXPECT_EQ(before("1950", "selectFont").args[0], -10);
+  // Grey one-pixel pen, and the target's own pen and font come back.
+  EXPECT_EQ(screen.calls.front(), Call("useChartPalette", {}));
+  EXPECT_EQ(screen.only({"selectPen"}).front(),
+            Call("selectPen", {static_cast<int64_t>(PenStyle::Solid), 1, 100}));
+  EXPECT_EQ(screen.pen(), Pen{});
+  EXPECT_EQ(screen.font(), ref->font());
+  EXPECT_GE(static_cast<int32_t>(doc.extentX()), 482);
+  EXPECT_GE(static_cast<int32_t>(doc.extentY()), 120);
+}
+
+TEST_F(TimelinePainterTest, TheEndsOfTheScaleAlwaysHaveALine) {
+  header.firstYear() = 1905;
+  header.lastYear() = 1995;
+  header.width() = 72 + 90 * 4;
+  header.yearLinesEvery() = 25;
+  header.labelYearsEvery() = 0;  // no labels
+  DrawYearGrid();
+  EXPECT_EQ(LineXs(), (std::vector<int64_t>{82, 82 + 80, 82 + 180, 82 + 280, 82 + 360}));
+  EXPECT_TRUE(Labels().empty());
+
+  screen.clear();
+  header.yearLinesEvery() = 0;  // every year
+  DrawYearGrid();
+  EXPECT_EQ(LineXs().size(), 91u);
+}
+
+TEST_F(TimelinePainterTest, FromZoomThreeTheGridHasNoLabels) {
+  header.yearLinesEvery() = 50;
+  doc.zoom() = 3;
+  DrawYearGrid();
+  EXPECT_EQ(LineXs(), (std::vector<int64_t>{82 / 3, 282 / 3, 482 / 3}));
+  EXPECT_TRUE(Labels().empty());
+  screen.clear();
+  doc.zoom() = 2;
+  doc.originX() = 10;
+  DrawYearGrid();
+  EXPECT_EQ(Labels().size(), 3u);
+  EXPECT_EQ(LineXs().front(), (82 - 10) / 2);
+  // Labels shrink with the zoom.
+  EXPECT_EQ(screen.only({"selectFont"})[0].args[0], -5);
+}
+
+TEST_F(TimelinePainterTest, HorizontalGridLinesEveryStepInsideTheArea) {
+  header.yearLinesEvery() = 100;
+  header.labelYearsEvery() = 0;
+  header.gridTop() = 5;
+  header.gridStep() = 30;
+  DrawYearGrid();
+  std::vector<DrawCall> lines = screen.only({"moveTo", "lineTo"});
+  lines.erase(lines.begin(), lines.begin() + 4);  // the two year lines
+  EXPECT_EQ(lines, (std::vector<DrawCall>{Call("moveTo", {82, 55}), Call("lineTo", {482, 55}),
+                                          Call("moveTo", {82, 85}), Call("lineTo", {482, 85}),
+                                          Call("moveTo", {82, 115}), Call("lineTo", {482, 115})}));
+  for (int16_t off : {int16_t{0}, int16_t{-1}}) {
+    screen.clear();
+    header.gridStep() = off;  // a step that is not positive draws no grid
+    DrawYearGrid();
+    EXPECT_EQ(LineXs().size(), 2u);
+  }
+}
+
+TEST_F(TimelinePainterTest, SizeMarkIsASixPixelSquareInsideTheCorner) {
+  DrawTimelineSizeMark();
+  EXPECT_EQ(screen.only({"fillRect"}),
+            (std::vector<DrawCall>{Call("fillRect", {476, 114, 482, 120, 0, 117})}));
+  screen.clear();
+  doc.zoom() = 2;
+  DrawTimelineSizeMark();
+  EXPECT_EQ(screen.only({"fillRect"}),
+            (std::vector<DrawCall>{Call("fillRect", {235, 54, 241, 60, 0, 117})}));
+}
+
+TEST_F(TimelinePainterTest, ABarHasItsNameItsShadowRowsAndItsOutline) {
+  TimelineBarRecord b = PlainBar();
+  DrawBar(b);
+  const int64_t solid = static_cast<int64_t>(PenStyle::Solid);
+  std::vector<DrawCall> want{
+      Call("useChartPalette", {}),
+      // Name: baseline (10 - 9) / 2 + 1 above the bar's bottom, 2 left of nameX.
+      Call("moveTo", {58, 59}),
+      Call("selectFont", {-9, kFontNormal, 0, 0}, FontFamilyOf(b.fontNumber())),
+      Call("setTextColor", {117}),
+      Call("setTextAlign", {kTaBaseline | kTaUpdateCp}),
+      Call("setBkMode", {static_cast<int64_t>(BkMode::Transparent)}),
+      Call("textOut", {58, 59}, "Ann"),
+  };
+  std::vector<DrawCall> got(screen.calls.begin(), screen.calls.begin() + want.size());
+  EXPECT_EQ(got, want);
+  // Three shadow rows for a depth of 2, set in 3 and 4 points.
+  EXPECT_EQ(Shapes(),
+            (std::vector<DrawCall>{
+                Call("moveTo", {58, 59}), Call("moveTo", {103, 60}), Call("lineTo", {176, 60}),
+                Call("moveTo", {103, 61}), Call("lineTo", {176, 61}), Call("moveTo", {103, 62}),
+                Call("lineTo", {176, 62}), Call("rectangle", {100, 50, 180, 60})}));
+  EXPECT_EQ(
+      screen.only({"selectPen", "selectBrush"}),
+      (std::vector<DrawCall>{Call("selectPen", {solid, 1, 101}), Call("selectPen", {0, 0, 117}),
+                             Call("selectPen", {solid, 1, 117}), Call("selectBrush", {0, 40}),
+                             Call("selectBrush", {0, 102}), Call("selectPen", {0, 0, 117})}));
+  // The target's own objects and black text come back.
+  EXPECT_EQ(screen.pen(), Pen{});
+  EXPECT_EQ(screen.brush(), Brush{});
+  EXPECT_EQ(screen.state().textColor, Color(117));
+
+  // Without a border colour the outline is the fill's colour.
+  screen.clear();
+  b.barBorderColor() = 0;
+  DrawBar(b);
+  EXPECT_EQ(screen.only({"selectPen"})[2], Call("selectPen", {solid, 1, 40}));
+}
+
+TEST_F(TimelinePainterTest, BarShapes) {
+  struct Case {
+    const char* what;
+    int zoom;
+    int32_t width;
+    uint16_t sex;
+    int16_t nob, nod;
+    std::vector<DrawCall> shapes;  // after the name's moveTo, shadow rows left out
+  } cases[] = {
+      {"too short: a cross of the bar's height",
+       1,
+       8,
+       'M',
+       0,
+       0,
+       {Call("moveTo", {95, 50}), Call("lineTo", {105, 60}), Call("moveTo", {95, 60}),
+        Call("lineTo", {105, 50})}},
+      {"a woman's bar has round ends",
+       1,
+       80,
+       'F',
+       0,
+       0,
+       {Call("roundRect", {100, 50, 180, 60, 10, 10})}},
+      {"an open end is cut slanted",
+       1,
+       80,
+       'M',
+       0,
+       1,
+       {Call("rectangle", {100, 50, 180, 60}),
+        Call("polygon", {170, 50, 175, 60, 180, 60, 180, 50}), Call("moveTo", {170, 50}),
+        Call("lineTo", {174, 59})}},
+      {"an open start leans the same way",
+       1,
+       80,
+       'M',
+       1,
+       0,
+       {Call("rectangle", {100, 50, 180, 60}),
+        Call("polygon", {105, 50, 110, 60, 100, 60, 100, 50}), Call("moveTo", {105, 50}),
+        Call("lineTo", {109, 59})}},
+      {"open ends only at zoom 1", 2, 80, 'M', 1, 1, {Call("rectangle", {50, 25, 90, 30})}},
+  };
+  for (const Case& c : cases) {
+    doc.zoom() = static_cast<uint16_t>(c.zoom);
+    TimelineBarRecord b = PlainBar();
+    b.width() = c.width;
+    b.sex() = c.sex;
+    b.nob() = c.nob;
+    b.nod() = c.nod;
+    b.shadowDepth() = 0;
+    screen.clear();
+    DrawBar(b);
+    std::vector<DrawCall> shapes = Shapes();
+    ASSERT_FALSE(shapes.empty()) << c.what;
+    shapes.erase(shapes.begin());  // the name's position
+    EXPECT_EQ(shapes, c.shapes) << c.what;
+  }
+}
+
+TEST_F(TimelinePainterTest, OpenEndsNarrowTheShadowAndAreCutWithoutAnOutline) {
+  TimelineBarRecord b = PlainBar();
+  b.nob() = 1;
+  b.nod() = 1;
+  b.shadowDepth() = 0xFFFF;  // negative: no shadow rows
+  DrawBar(b);
+  EXPECT_EQ(screen.only({"lineTo"}).size(), 2u);
+  screen.clear();
+  b.shadowDepth() = 1;
+  DrawBar(b);
+  std::vector<DrawCall> rows = screen.only({"moveTo", "lineTo"});
+  EXPECT_EQ(rows[1], Call("moveTo", {111, 60}));
+  EXPECT_EQ(rows[2], Call("lineTo", {172, 60}));
+  // The white cuts are filled only: no pen while they are painted.
+  auto polygon = std::find_if(screen.calls.begin(), screen.calls.end(),
+                              [](const DrawCall& c) { return c.op == "polygon"; });
+  ASSERT_NE(polygon, screen.calls.end());
+  EXPECT_EQ(*(polygon - 2), Call("selectPen", {static_cast<int64_t>(PenStyle::Null), 0, 117}));
+  EXPECT_EQ(*(polygon - 1), Call("selectBrush", {0, 102}));
+}
+
+TEST_F(TimelinePainterTest, FromZoomThreeBarsHaveNoNames) {
+  TimelineBarRecord b = PlainBar();
+  doc.zoom() = 3;
+  DrawBar(b);
+  EXPECT_TRUE(screen.only({"textOut", "selectFont"}).empty());
+  EXPECT_EQ(screen.only({"rectangle"}),
+            (std::vector<DrawCall>{Call("rectangle", {33, 16, 60, 20})}));
+}
+
+TEST_F(TimelinePainterTest, NothingIsDrawnWithoutATargetOrOutsideTheView) {
+  TimelineBarRecord b = PlainBar();
+  SetDrawTarget(nullptr);
+  DrawBar(b);
+  DrawYearGrid();
+  DrawTimelineSizeMark();
+  DrawTimelineLayers();
+  EXPECT_TRUE(screen.calls.empty());
+  SetDrawTarget(&screen);
+  b.y() = 5000;  // far below the view
+  DrawBar(b);
+  EXPECT_TRUE(screen.calls.empty());
+  EXPECT_GE(static_cast<int32_t>(doc.extentY()), 5010);
+}
+
+EventRecord AddEvent(ChartDocRef doc, int32_t x, const char* text) {
+  uint8_t buf[EventRecord::kSize] = {};
+  EventRecord e(buf);
+  e.x() = x;
+  e.y() = 30;
+  e.width() = 40;
+  e.height() = 16;
+  e.linePattern() = 1;
+  e.lineColor() = 20;
+  e.terminator() = 2;
+  e.textStyle().fillColor() = 102;
+  e.textStyle().firstTextColor() = 117;
+  e.textStyle().otherTextColor() = 117;
+  e.textStyle().firstPointSize() = 9;
+  e.textStyle().otherPointSize() = 9;
+  e.pointer().pointCount() = 2;
+  e.pointer().pointX(0) = x + 20;
+  e.pointer().pointY(0) = 46;
+  e.pointer().pointX(1) = x + 20;
+  e.pointer().pointY(1) = 100;
+  const int32_t index = ListCount(doc.events());
+  EXPECT_TRUE(ListPut(doc.events(), index, buf, EventRecord::kSize, text));
+  ListBinding list(doc.events());
+  return EventRecord(list[index]);
+}
+
+TEST_F(TimelinePainterTest, AnEventDrawsItsLabelWhenVisibleAndItsPointerAlways) {
+  doc.eventFontNumber() = 3;
+  EventRecord e = AddEvent(doc, 200, "War");
+  DrawEvent(e);
+  EXPECT_EQ(e.fontNumber(), 3);
+  std::vector<DrawCall> text = screen.only({"extTextOut", "textOut"});
+  ASSERT_EQ(text.size(), 1u);
+  EXPECT_EQ(text[0].text, "War");
+  // The pointer: a dotted hairline in the event's colour, then its head.
+  EXPECT_EQ(screen.only({"selectPen"})[0].args,
+            (std::vector<int64_t>{static_cast<int64_t>(PenStyle::Dot), 0, 20}));
+  std::vector<DrawCall> lines = screen.only({"lineTo"});
+  ASSERT_EQ(lines.size(), 4u);  // the line and the three strokes of a closed head
+  EXPECT_EQ(lines[0], Call("lineTo", {220, 100}));
+
+  // An event beside the view keeps its pointer but not its label.
+  screen.clear();
+  EventRecord away = AddEvent(doc, 850, "Peace");
+  away.pointer().pointX(0) = 400;
+  away.pointer().pointX(1) = 400;
+  DrawEvent(away);
+  EXPECT_TRUE(screen.only({"extTextOut", "textOut"}).empty());
+  EXPECT_FALSE(screen.only({"lineTo"}).empty());
+  EXPECT_GE(static_cast<int32_t>(doc.extentX()), 890);
+
+  // No head away from zoom 1.
+  screen.clear();
+  doc.zoom() = 2;
+  DrawEvent(e);
+  EXPECT_EQ(screen.only({"lineTo"}).size(), 1u);
+}
+
+TEST_F(TimelinePainterTest, LayersRunGridSizeMarkEventsThenBars) {
+  AddEvent(doc, 200, "War");
+  PlainBar();
+  DrawTimelineLayers();
+  auto first = [&](const char* op, const std::string& text = "") {
+    for (size_t i = 0; i < screen.calls.size(); ++i)
+      if (screen.calls[i].op == op && (text.empty() || screen.calls[i].text == text)) return i;
+    return screen.calls.size();
+  };
+  const size_t grid = first("lineTo"), mark = first("fillRect"), event = first("extTextOut"),
+               bar = first("rectangle");
+  EXPECT_LT(grid, mark);
+  EXPECT_LT(mark, event);
+  EXPECT_LT(event, bar);
+  EXPECT_LT(bar, screen.calls.size());
+
+  // Tree charts have no timeline layers.
+  screen.clear();
+  doc.chartKind() = kDescendant;
+  DrawTimelineLayers();
+  EXPECT_TRUE(screen.calls.empty());
+}
+
+}  // namespace
