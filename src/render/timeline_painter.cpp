@@ -146,11 +146,20 @@ void DrawYearGrid() {
     }
   }
 
-  if (t.gridEveryBars() > 0 && t.gridStep() > 0) {
-    const int64_t end = int64_t{t.y()} + t.height();
+  int64_t gy = int64_t{t.y()} + t.gridTop() + t.gridStep();
+  if (t.gridEveryBars() > 0 && t.gridStep() > 0 && gy >= 0) {
+    const int64_t step = t.gridStep();
+    int64_t end = int64_t{t.y()} + t.height();
+    // Only the lines that can show are visited: an area far taller than the
+    // view (or a damaged one) must not be walked line by line.
+    if (doc.viewRect(3) > doc.viewRect(1)) {
+      const int64_t low = oy + int64_t{doc.viewRect(1)} * zoom - zoom;
+      const int64_t high = oy + int64_t{doc.viewRect(3)} * zoom + zoom;
+      if (gy < low) gy += (low - gy) / step * step;
+      end = std::min(end, high + 1);
+    }
     const int32_t x1 = ToTargetX(doc, left), x2 = ToTargetX(doc, int64_t{t.x()} + t.width());
-    for (int64_t gy = int64_t{t.y()} + t.gridTop() + t.gridStep(); gy >= 0 && gy < end;
-         gy += t.gridStep()) {
+    for (; gy < end; gy += step) {
       const int32_t Y = ToTargetY(doc, gy);
       dc->moveTo({x1, Y});
       dc->lineTo({x2, Y});

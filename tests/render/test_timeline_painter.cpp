@@ -154,6 +154,30 @@ TEST_F(TimelinePainterTest, HorizontalGridLinesEveryStepInsideTheArea) {
   }
 }
 
+TEST_F(TimelinePainterTest, AVeryTallAreaDrawsOnlyTheGridLinesInView) {
+  header.yearLinesEvery() = 100;
+  header.labelYearsEvery() = 0;
+  header.height() = 2000000000;
+  header.gridTop() = 0;
+  header.gridStep() = 1;
+  doc.originY() = 1000000;
+  DrawYearGrid();
+  std::vector<DrawCall> lines = screen.only({"lineTo"});
+  lines.erase(lines.begin(), lines.begin() + 2);  // the two year lines
+  // One line a pixel over the view's 600 rows, and a row beyond each edge.
+  ASSERT_GE(lines.size(), 600u);
+  EXPECT_LE(lines.size(), 604u);
+  EXPECT_LE(lines.front().args[1], 0);
+  EXPECT_GE(lines.back().args[1], 599);
+
+  // A first line above the chart's top edge ends the grid.
+  screen.clear();
+  doc.originY() = 0;
+  header.y() = -10;
+  DrawYearGrid();
+  EXPECT_EQ(screen.only({"lineTo"}).size(), 2u);
+}
+
 TEST_F(TimelinePainterTest, SizeMarkIsASixPixelSquareInsideTheCorner) {
   DrawTimelineSizeMark();
   EXPECT_EQ(screen.only({"fillRect"}),
