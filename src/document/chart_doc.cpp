@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "document/preferences.h"
 #include "foundation/string_table.h"
@@ -13,6 +14,11 @@ namespace {
 MemHandle g_current = 0;
 std::function<void(uint32_t)> g_releaseReferenceDC;
 std::function<void(MemHandle)> g_releaseUndo;
+
+std::vector<std::function<void(MemHandle)>>& destroyHooks() {
+  static std::vector<std::function<void(MemHandle)>> hooks;
+  return hooks;
+}
 
 std::map<MemHandle, FileSpec>& chartFiles() {
   static std::map<MemHandle, FileSpec> files;
@@ -95,6 +101,7 @@ void InitChartDoc(ChartDocRef doc, const Preferences& prefs) {
 
 void DestroyChartDoc(MemHandle docHandle) {
   if (!docHandle) return;
+  for (auto& hook : destroyHooks()) hook(docHandle);
   if (g_current == docHandle) SetCurrentDoc(0);
   uint8_t* bytes = MemLock(docHandle);
   if (!bytes) return;
@@ -175,5 +182,9 @@ void SetReferenceDCReleaser(std::function<void(uint32_t)> release) {
   g_releaseReferenceDC = std::move(release);
 }
 void SetUndoReleaser(std::function<void(MemHandle)> release) { g_releaseUndo = std::move(release); }
+
+void AddChartDocDestroyHook(std::function<void(MemHandle)> hook) {
+  destroyHooks().push_back(std::move(hook));
+}
 
 }  // namespace q

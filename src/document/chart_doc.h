@@ -182,5 +182,8 @@ class CurrentDocScope {
 // the undo record's contents) register how to release them.
 void SetReferenceDCReleaser(std::function<void(uint32_t)> release);
 void SetUndoReleaser(std::function<void(MemHandle)> release);
+// Owners of per-document state kept outside the block (the picture queue)
+// register to hear of a document's destruction; hooks run first.
+void AddChartDocDestroyHook(std::function<void(MemHandle)> hook);
 
 }  // namespace q

@@ -152,12 +152,17 @@ bool ListPut(ListHandle list, int32_t index, const void* data, int16_t size, con
       b = MemLock(list);
     }
     uint32_t oldEnd = offset + static_cast<uint32_t>(oldLength);
+    bool endsBlock = oldEnd == used;
     std::memmove(b + offset + newLength, b + oldEnd, used - oldEnd);
     used = static_cast<uint32_t>(static_cast<int64_t>(used) + delta);
     wrU32(b, kUsedEnd, used);
-    for (int32_t i = 0; i < count; ++i) {
-      uint32_t o = slot(b, i);
-      if (o > offset) setSlot(b, i, static_cast<uint32_t>(static_cast<int64_t>(o) + delta));
+    // A record that ends the block (every append) has no records behind it,
+    // so no offsets need moving; this keeps bulk appends linear.
+    if (!endsBlock) {
+      for (int32_t i = 0; i < count; ++i) {
+        uint32_t o = slot(b, i);
+        if (o > offset) setSlot(b, i, static_cast<uint32_t>(static_cast<int64_t>(o) + delta));
+      }
     }
     // The freed tail reads as zero, as a fresh block would.
     if (delta < 0) std::memset(b + used, 0, static_cast<size_t>(-delta));
@@ -178,6 +183,16 @@ bool ListPut(ListHandle list, int32_t index, const void* data, int16_t size, con
   }
   MemUnlock(list);
   return true;
+}
+
+bool ListReserve(ListHandle list, int32_t slots, uint32_t freeBytes) {
+  if (!MemIsValid(list) || slots < 0) return false;
+  if (!growTable(list, slots)) return false;
+  uint8_t* b = MemLock(list);
+  uint64_t want = static_cast<uint64_t>(rdU32(b, kUsedEnd)) + freeBytes + 1;
+  MemUnlock(list);
+  if (want <= MemSize(list)) return true;
+  return want <= 0xFFFFFFFFull && MemResize(list, static_cast<uint32_t>(want)) != 0;
 }
 
 int16_t ListCopyOut(ListHandle list, int32_t index, void* buffer, int16_t bufferSize,

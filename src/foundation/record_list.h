@@ -43,6 +43,10 @@ uint32_t ListBytesUsed(ListHandle list);
 // an index beyond count, a record longer than 32767 bytes, a deletion of an
 // entry that does not exist, or a block that could not grow.
 bool ListPut(ListHandle list, int32_t index, const void* data, int16_t size, const char* text);
+// Makes room for at least `slots` offset slots and `freeBytes` more record
+// bytes, so that a known number of appends needs no growth. False (and the
+// list as it was) when the block cannot grow.
+bool ListReserve(ListHandle list, int32_t slots, uint32_t freeBytes);
 // Copies the record's first min(bufferSize, length) bytes into buffer and,
 // when textBuffer is given, the rest of the record (its text and zero byte).
 // textBufferSize bounds that copy. Returns the record length, 0 for none.
