@@ -17,6 +17,11 @@ struct Entry {
 const Entry kEntries[] = {
     {1001, "Descendant|Descendant|Descendant|Pedigree|Single Page Pedigree|Descendant|Enhanced "
            "Hourglass|Pedigree with Siblings|Descendant|Descendant|Timeline|Timeline/Descendants"},
+    {1201, "Press Esc to cancel"},
+    {1202, "Drawing boxes"},
+    {1203, "Previewing chart"},
+    {1204, "Optimizing chart"},
+    {1205, "Opening chart"},
     {1501, "Default|80,12,33,12|68,12,33,12|71,12,33,12|81,12,33,12|84,12,33,12|98,12,33,12"},
     {1502, "All White|11,12,33,12"},
     {1503, "RGB|48,22,55,91|35,22,55,91|72,22,55,91"},
