@@ -29,6 +29,7 @@ struct Substitution {
   int number;
 };
 constexpr size_t kMaxSubstitutions = 6;
+constexpr size_t kMaxSubstitutionName = 45;
 std::vector<Substitution>& substitutions() {
   static std::vector<Substitution> s;
   return s;
@@ -108,8 +109,11 @@ uint16_t defaultFontNumber() { return table().defaultNumber; }
 int MapFontName(std::string& name, bool ask) {
   int n = FontNumberOf(name);
   if (n >= 0) return n;
+  // An empty name names no font: there is nothing to ask about.
+  if (name.empty()) ask = false;
+  std::string_view key = std::string_view(name).substr(0, kMaxSubstitutionName);
   for (const Substitution& s : substitutions()) {
-    if (equalNoCase(s.name, name)) {
+    if (equalNoCase(s.name, key)) {
       name = FontNameOf(s.number);
       return s.number;
     }
@@ -118,7 +122,8 @@ int MapFontName(std::string& name, bool ask) {
   if (ask) {
     int chosen = ui().askMissingFont(name, FontNames());
     if (chosen >= 1 && chosen <= FontCount()) n = chosen;
-    if (substitutions().size() < kMaxSubstitutions) substitutions().push_back({name, n});
+    if (substitutions().size() < kMaxSubstitutions)
+      substitutions().push_back({std::string(key), n});
   }
   name = FontNameOf(n);
   return n;
