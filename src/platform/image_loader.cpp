@@ -11,9 +11,7 @@
 namespace q {
 namespace {
 
-LoadedImage Failure(int code, const QString& reason) {
-  return {0, code, reason.toStdString()};
-}
+LoadedImage Failure(int code, const QString& reason) { return {0, code, reason.toStdString()}; }
 
 // An indexed image stays indexed; everything else becomes 24-bit, with any
 // transparency laid over white as it shows on the chart.
@@ -53,7 +51,8 @@ LoadedImage QtImageLoader::load(const std::string& path) {
   const QString name = QString::fromStdString(path);
   QFileInfo info(name);
   if (!info.exists()) return Failure(kImageNotFound, "The file does not exist.");
-  if (!info.isFile() || !info.isReadable()) return Failure(kImageCantRead, "The file cannot be read.");
+  if (!info.isFile() || !info.isReadable())
+    return Failure(kImageCantRead, "The file cannot be read.");
 
   QImageReader reader(name);
   reader.setDecideFormatFromContent(true);
@@ -61,9 +60,8 @@ LoadedImage QtImageLoader::load(const std::string& path) {
   if (!reader.canRead()) return Failure(kImageInvalidFormat, reader.errorString());
   // Refused before any pixel memory is taken: the header's size decides.
   const QSize size = reader.size();
-  if (size.isValid() &&
-      (size.width() > kMaxImageSide || size.height() > kMaxImageSide ||
-       uint64_t(size.width()) * uint64_t(size.height()) > kMaxImagePixels))
+  if (size.isValid() && (size.width() > kMaxImageSide || size.height() > kMaxImageSide ||
+                         uint64_t(size.width()) * uint64_t(size.height()) > kMaxImagePixels))
     return Failure(kImageNoMemory, QString("The image is %1 x %2 pixels, too large for a chart.")
                                        .arg(size.width())
                                        .arg(size.height()));
