@@ -23,6 +23,7 @@
 #include "print/export.h"
 #include "render/render_pass.h"
 #include "render/surface.h"
+#include "tree/start_commands.h"
 
 namespace q {
 namespace {
@@ -182,7 +183,30 @@ int ExportPdf(const std::string& path) {
   return kExportDone;
 }
 
+void EnsureReferenceContext(ChartDocRef doc) {
+  if (!ReferenceDC(doc) && !CreateReferenceContext(doc)) {
+    InstallReferenceContextFactory();
+    CreateReferenceContext(doc);
+  }
+}
+
+void PlaceHandoffPictures(MemHandle docHandle) {
+  if (!PendingImages(docHandle)) return;
+  QtImageLoader loader;
+  PlacePendingImages(docHandle, loader);
+}
+
 }  // namespace
+
+void LayOutNewChart(MemHandle docHandle) {
+  if (!docHandle) return;
+  SetCurrentDoc(docHandle);
+  ChartDocRef doc = CurrentDoc();
+  EnsureReferenceContext(doc);
+  MeasureChart();
+  RunStartCommand(StartCommandForKind(doc.chartKind()));
+  PlaceHandoffPictures(docHandle);
+}
 
 int ExportChartFile(const std::string& out, MemHandle docHandle, std::string& error) {
   error.clear();
@@ -198,17 +222,11 @@ int ExportChartFile(const std::string& out, MemHandle docHandle, std::string& er
   }
   CurrentDocScope current(docHandle);
   ChartDocRef doc = CurrentDoc();
-  if (!ReferenceDC(doc) && !CreateReferenceContext(doc)) {
-    InstallReferenceContextFactory();
-    CreateReferenceContext(doc);
-  }
+  EnsureReferenceContext(doc);
   InstallQtExportDevices();
   // Pictures the hand-off file names are placed once the chart is laid out;
   // their load errors are the user's to see, not the export's failure.
-  if (PendingImages(docHandle)) {
-    QtImageLoader loader;
-    PlacePendingImages(docHandle, loader);
-  }
+  PlaceHandoffPictures(docHandle);
   // What a view would show: sizes measured on the reference context, lines
   // routed, the extent and page count up to date.
   MeasureChart();

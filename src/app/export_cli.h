@@ -17,4 +17,10 @@ namespace q {
 // program's message in `error` and the target left as it was.
 int ExportChartFile(const std::string& out, MemHandle doc, std::string& error);
 
+// What the program does with a chart just built from a hand-off file before
+// it is shown: gives it its reference context, sizes every record from its
+// text, runs the start command of its kind (layout, lines, placement) and
+// hangs the hand-off file's pictures below their boxes. Leaves it current.
+void LayOutNewChart(MemHandle doc);
+
 }  // namespace q
