@@ -57,10 +57,7 @@ struct ExportTest : ::testing::Test {
     EXPECT_NE(h, 0u);
     if (!h) return 0;
     docs.push_back(h);
-    ChartDocRef doc = CurrentDoc();
-    if (!ReferenceDC(doc)) CreateReferenceContext(doc);
-    MeasureChart();
-    RunStartCommand(StartCommandForKind(doc.chartKind()));
+    LayOutNewChart(h);
     return h;
   }
   // An empty chart of pages w x h with one plain box.
@@ -172,6 +169,56 @@ TEST_F(ExportTest, SampleChartsExportToEveryFormat) {
   EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
 }
 
+TEST_F(ExportTest, HandoffPicturesHangBelowTheirBoxesAndGoIntoTheMetafile) {
+  test::ScopedUi ui;
+  MemHandle h = Sample("pictures.txt");
+  ASSERT_NE(h, 0u);
+  EXPECT_TRUE(ui.ui.messages.empty()) << ui.ui.messages[0].text;
+  int32_t pictures = 0;
+  {
+    CurrentDocScope s(h);
+    ChartDocRef doc = CurrentDoc();
+    pictures = ListCount(doc.pictures());
+    ASSERT_GT(pictures, 0);
+    // Each picture hangs directly below a box, one point per pixel.
+    int32_t px, py, pw;
+    {
+      ListBinding pics(doc.pictures());
+      PictureRecord p(pics[0]);
+      px = p.x();
+      py = p.y();
+      pw = p.width();
+      EXPECT_EQ(pw, DibInfoOf(p.pictureData()).width);
+    }
+    bool below = false;
+    ListBinding boxes(doc.boxes());
+    for (int32_t i = 0; i < boxes.count(); ++i) {
+      BoxRecord b(boxes[i]);
+      below |= b.x() == px && b.y() + b.height() == py;
+    }
+    EXPECT_TRUE(below);
+  }
+  std::string error;
+  ASSERT_EQ(ExportChartFile(dir.file("pictures.emf"), h, error), 0) << error;
+  size_t images = 0;
+  const std::string emf = Read(dir.file("pictures.emf"));
+  const uint8_t* e = reinterpret_cast<const uint8_t*>(emf.data());
+  for (const EmfRecord& r : WalkEmf(emf)) {
+    if (r.type != 81) continue;  // EMR_STRETCHDIBITS
+    ++images;
+    // Its bitmap is whole: header and rows inside the record, as large as the
+    // source rectangle says.
+    const uint32_t offBmi = rdU32(e, r.offset + 48), cbBits = rdU32(e, r.offset + 60);
+    ASSERT_LE(offBmi + 40 + cbBits, r.size);
+    DibPixels px;
+    ASSERT_TRUE(DecodeDib({e + r.offset + offBmi, r.size - offBmi}, px));
+    EXPECT_EQ(px.width, rdI32(e, r.offset + 40));
+    EXPECT_EQ(px.height, rdI32(e, r.offset + 44));
+    EXPECT_EQ(rdU32(e, r.offset + 68), 0x00CC0020u);  // SRCCOPY
+  }
+  EXPECT_EQ(images, static_cast<size_t>(pictures));  // EMR_STRETCHDIBITS
+}
+
 TEST_F(ExportTest, TwoByThreePagesOfLetterBecomeA1080By2160Bitmap) {
   MemHandle h = Plain(540, 720, 1000, 2000);
   FrameOn(CurrentDoc());
@@ -240,6 +287,25 @@ TEST_F(ExportTest, TheMetafileIsWellFormedAndHasNoFrame) {
   ASSERT_EQ(ExportChartFile(dir.file("chart.png"), h, error), 0) << error;
   QImage png(QString::fromStdString(dir.file("chart.png")));
   EXPECT_EQ(png.pixel(2, 300), qRgb(0, 0, 0));
+}
+
+// Another reader of metafiles, where one is installed.
+TEST_F(ExportTest, TheMetafileOpensInAnotherProgram) {
+  const char* readers[] = {"/usr/bin/inkscape", "/usr/bin/libreoffice", "/usr/bin/soffice"};
+  const char* reader = nullptr;
+  for (const char* r : readers)
+    if (FileExists(r)) reader = r;
+  if (!reader) GTEST_SKIP() << "no other program that reads metafiles is installed";
+  MemHandle h = Sample("pedigree.txt");
+  std::string error;
+  ASSERT_EQ(ExportChartFile(dir.file("p.emf"), h, error), 0) << error;
+  std::string cmd = std::string(reader) +
+                    (std::string(reader).find("inkscape") != std::string::npos
+                         ? " --export-type=png --export-filename=" + dir.file("p.png") + " "
+                         : " --headless --convert-to png --outdir " + dir.path() + " ") +
+                    dir.file("p.emf") + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_FALSE(QImage(QString::fromStdString(dir.file("p.png"))).isNull());
 }
 
 TEST_F(ExportTest, RefusalsLeaveNoFileBehind) {
