@@ -31,9 +31,9 @@ namespace {
 enum class Kind { Bitmap, Png, Emf, Svg, Pdf, Unknown };
 
 Kind KindOf(const std::string& path) {
-  FileSpec spec;
-  SplitPath(path, spec);
-  std::string ext = spec.extension;
+  FileSpec parts;
+  SplitPath(path, parts);
+  std::string ext = parts.extension;
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (ext == "bmp" || ext == "dib") return Kind::Bitmap;
   if (ext == "png") return Kind::Png;
@@ -98,7 +98,7 @@ int ExportPng(const std::string& path) {
   image.setDotsPerMeterY(dpm);
   QByteArray bytes;
   QBuffer buffer(&bytes);
-  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG") ||
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG", 70) ||
       !WriteBytes(path, bytes)) {
     ShowMessage(kMsgExportMemory);
     return kExportFailed;

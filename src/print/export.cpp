@@ -76,9 +76,9 @@ bool ExportImageTooLarge(Size size) {
 }
 
 bool IsMetafileName(std::string_view path) {
-  FileSpec spec;
-  if (!SplitPath(path, spec)) return false;
-  std::string ext = spec.extension;
+  FileSpec parts;
+  if (!SplitPath(path, parts)) return false;
+  std::string ext = parts.extension;
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return ext == "emf";
 }

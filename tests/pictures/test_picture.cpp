@@ -145,9 +145,9 @@ TEST_F(PictureTest, PendingImagesHangBelowTheirBoxesOnce) {
       "Bo\t2\t2\t1\t0\t0\t2\t2\t1\t/elsewhere/bo.jpg\r\n"
       "Cy\t2\t3\t1\t0\t0\t3\t3\t1\tcy.png\r\n";
   ASSERT_TRUE(WriteFileAtomically(dir.file("tree.txt"), handoff.data(), handoff.size()));
-  FileSpec spec;
-  SplitPath(dir.file("tree.txt"), spec);
-  ASSERT_EQ(ImportHandoffFile(spec), kImportOk);
+  FileSpec handoffFile;
+  SplitPath(dir.file("tree.txt"), handoffFile);
+  ASSERT_EQ(ImportHandoffFile(handoffFile), kImportOk);
   ASSERT_NE(PendingImages(handle), nullptr);
   doc = CurrentDoc();
   {
