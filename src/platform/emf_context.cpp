@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "pictures/dib.h"
+#include "platform/qt_draw_context.h"
 #include "render/palette.h"
 
 // Last, because its headers define min and max as macros.
@@ -16,17 +17,10 @@
 namespace q {
 namespace {
 
-// Windows-1252 bytes 0x80..0x9F; the rest map to the same code point.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 std::u16string Wide(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) out.push_back(c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c);
-  return out;
+  const QString s = StringFromAnsi(text);
+  return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()),
+                        static_cast<size_t>(s.size()));
 }
 
 const WCHAR* W(const std::u16string& s) { return reinterpret_cast<const WCHAR*>(s.c_str()); }
