@@ -80,16 +80,16 @@ DeviceCaps QtDrawContext::caps() const {
   return c;
 }
 
-QFont QtDrawContext::QtFont(const FontSpec& spec) {
+QFont QtDrawContext::QtFont(const FontSpec& font) {
   QFont f;
-  if (!spec.face.empty()) f.setFamily(QString::fromStdString(spec.face));
+  if (!font.face.empty()) f.setFamily(QString::fromStdString(font.face));
   // The em size in units; a cell height counts as ascent plus descent, which
   // for the usual faces is about 1.15 em.
-  int em = spec.height < 0 ? -spec.height : spec.height > 0 ? (spec.height * 100 + 57) / 115 : 12;
+  int em = font.height < 0 ? -font.height : font.height > 0 ? (font.height * 100 + 57) / 115 : 12;
   f.setPixelSize(std::max(1, em));
-  f.setWeight(spec.weight >= 600 ? QFont::Bold : QFont::Normal);
-  f.setItalic(spec.italic);
-  f.setUnderline(spec.underline);
+  f.setWeight(font.weight >= 600 ? QFont::Bold : QFont::Normal);
+  f.setItalic(font.italic);
+  f.setUnderline(font.underline);
   f.setKerning(false);
   f.setHintingPreference(QFont::PreferNoHinting);
   f.setStyleStrategy(static_cast<QFont::StyleStrategy>(QFont::PreferOutline | QFont::ForceOutline));

@@ -37,7 +37,7 @@ class QtDrawContext : public DrawContext {
 
   QPainter* painter() const { return painter_; }
   // The font as Qt draws it in this context's units.
-  static QFont QtFont(const FontSpec& spec);
+  static QFont QtFont(const FontSpec& font);
 
   DeviceCaps caps() const override;
   FontSpec selectFont(const FontSpec& font) override;
