@@ -174,8 +174,24 @@ void SiblingsLeftToRight(benchmark::State& s) {
   Run(s, 7, Ancestors, true, [] { return LayoutSiblingsLeftToRight(); });
 }
 
+// One child on its parent's own level: the layouts fall back to moving every
+// later branch at once.
+std::vector<Spec> OddDescendants(int people, bool) {
+  std::vector<Spec> v = Descendants(people, false);
+  v[v.size() / 2].gen = v[v[v.size() / 2].parent].gen;
+  return v;
+}
+void OddDescendantTopToBottom(benchmark::State& s) {
+  Run(s, 1, OddDescendants, false, [] { return LayoutTopToBottom(); });
+}
+
 }  // namespace
 
+BENCHMARK(OddDescendantTopToBottom)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 #define LAYOUT_BENCH(name) \
   BENCHMARK(name)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
 LAYOUT_BENCH(DescendantWaterfall);

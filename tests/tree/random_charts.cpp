@@ -68,6 +68,22 @@ std::vector<BoxSpec> descendants(std::mt19937& rng, const RandomChartOptions& o,
     v[i].gen = static_cast<int16_t>(hourglass ? M - depth[i] : depth[i]);
     if (o.irregular && pick(rng, 0, 9) == 0) v[i].gen = static_cast<int16_t>(pick(rng, 0, M));
   }
+  if (o.irregular && pick(rng, 0, 1)) {
+    // Descendants listed before their ancestors.
+    int n = static_cast<int>(v.size());
+    std::vector<int> order(n), where(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), rng);
+    for (int i = 0; i < n; ++i) where[order[i]] = i;
+    std::vector<BoxSpec> shuffled(n);
+    for (int i = 0; i < n; ++i) {
+      BoxSpec b = v[order[i]];
+      for (int32_t* link : {&b.parent, &b.spouse, &b.spouseA})
+        if (*link >= 0) *link = where[*link];
+      shuffled[i] = b;
+    }
+    v = shuffled;
+  }
   return v;
 }
 

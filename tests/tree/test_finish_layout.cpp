@@ -132,6 +132,8 @@ TEST(FinishLayout, ChartsThatCannotBeLaidOutAreRefusedUntouched) {
   pb.gen = 1;
   BoxSpec hundred;
   hundred.gen = 100;
+  BoxSpec farSlot;  // 2^40 slots do not fit in chart coordinates
+  farSlot.gen = 40;
   struct Case {
     const char* name;
     uint16_t kind;
@@ -146,6 +148,7 @@ TEST(FinishLayout, ChartsThatCannotBeLaidOutAreRefusedUntouched) {
       {"ancestor loop", 3, {pa, pb}, kLeftToRight, "circle"},
       {"hourglass columns", 6, {hundred}, kLeftToRight, "100"},
       {"waterfall", 1, {loopA, loopB}, kWaterfall, "circle"},
+      {"slot layout", 4, {BoxSpec{}, farSlot}, kLeftToRight, "place of its own"},
   };
   for (const Case& c : cases) {
     test::ScopedUi ui;
