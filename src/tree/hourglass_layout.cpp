@@ -523,7 +523,7 @@ int runOnDocument(int levelLimit, uint16_t trim, uint16_t orientation, S steps, 
   if (!doc) return kLayoutRefused;
   ListBinding lock(doc.boxes());
   TreeModel m;
-  if (!m.Load(doc.boxes(), doc.chartKind())) return kLayoutRefused;
+  m.Load(doc.boxes(), doc.chartKind());
   std::string why = ValidateTreeForLayout(m, levelLimit);
   if (!why.empty()) {
     ReportLayoutRefusal(why.c_str());

@@ -19,7 +19,7 @@ int32_t narrow(int64_t v) { return static_cast<int32_t>(v); }
 // Loads the current document's boxes; false (after telling the user) when
 // the chart cannot be laid out.
 bool loadChecked(TreeModel& m, ChartDocRef doc, int levelLimit) {
-  if (!m.Load(doc.boxes(), doc.chartKind())) return false;
+  m.Load(doc.boxes(), doc.chartKind());
   std::string why = ValidateTreeForLayout(m, levelLimit);
   if (!why.empty()) {
     ReportLayoutRefusal(why.c_str());
@@ -60,18 +60,20 @@ struct RowPass {
 
 int RowPass::run(int32_t L, int32_t fixed, int32_t stepPos, int result) {
   const std::vector<int32_t>& boxes = m.levels[L];
-  bool lazy = m.branchesDisjoint;
+  const std::vector<int32_t>& eager = m.eagerPositions[L];
   int64_t running = kTopMargin;
   int32_t acc = 0;  // pushes of earlier boxes still owed to later branches
+  auto owed = [&](int32_t i) { return !m.eagerBranch[i]; };
   auto flushRest = [&](size_t from) {
-    if (!lazy || acc == 0) return;
+    if (acc == 0) return;
     for (size_t r = from; r < boxes.size(); ++r)
-      m.ShiftDescendants(boxes[r], true, vertical ? 0 : acc, vertical ? acc : 0);
+      if (owed(boxes[r]))
+        m.ShiftDescendants(boxes[r], true, vertical ? 0 : acc, vertical ? acc : 0);
   };
   for (size_t k = 0; k < boxes.size(); ++k) {
     int32_t i = boxes[k];
     bool cancel = ProgressStep(stepPos) != 0;
-    if (lazy && acc != 0) m.ShiftDescendants(i, true, vertical ? 0 : acc, vertical ? acc : 0);
+    if (acc != 0 && owed(i)) m.ShiftDescendants(i, true, vertical ? 0 : acc, vertical ? acc : 0);
     int32_t cx = 0, cy = 0;
     int found = m.CentreOverRelatives(i, m.n, cx, cy);
     int32_t push = 0;
@@ -99,10 +101,11 @@ int RowPass::run(int32_t L, int32_t fixed, int32_t stepPos, int result) {
     if (push) {
       int32_t dx = vertical ? 0 : push, dy = vertical ? push : 0;
       m.ShiftDescendants(i, false, dx, dy);
-      if (lazy)
-        acc = static_cast<int32_t>(static_cast<uint32_t>(acc) + static_cast<uint32_t>(push));
-      else
-        m.ShiftLaterSubtrees(i, dx, dy);
+      acc = static_cast<int32_t>(static_cast<uint32_t>(acc) + static_cast<uint32_t>(push));
+      // Branches that cannot wait move now, as every later branch would.
+      for (auto it = std::upper_bound(eager.begin(), eager.end(), static_cast<int32_t>(k));
+           it != eager.end(); ++it)
+        m.ShiftDescendants(boxes[*it], true, dx, dy);
     }
     if (!vertical)
       running = static_cast<int64_t>(m.x[i]) + m.w[i] + kBoxGap;
@@ -151,6 +154,7 @@ void Waterfall(TreeModel& m) {
 int TopToBottom(TreeModel& m) {
   applyNaturalWidths(m);
   int32_t M = m.maxLevel;
+  m.PlanRowPasses();
   int64_t pitch = static_cast<int64_t>(tallest(m)) + kRowExtra;
   RowPass pass{m, false};
   int result = kLayoutDone;
@@ -165,6 +169,7 @@ int LeftToRight(TreeModel& m) {
   applyNaturalWidths(m);
   TrimWidthsByLevel(m);
   int32_t M = m.maxLevel;
+  m.PlanRowPasses();
   std::vector<int64_t> W = columnWidths(m);
   W[0] += kColumnGap;
   for (int32_t L = 1; L <= M; ++L) W[L] = W[L] + W[L - 1] + kColumnGap;
@@ -278,6 +283,12 @@ int LayoutLeftToRightCompact(bool shiftHeld) {
     ListBinding lock(doc.boxes());
     TreeModel m;
     if (!loadChecked(m, doc, kLevelTableSize)) return kLayoutRefused;
+    if (!SlotsFit(m)) {
+      ReportLayoutRefusal(
+          "This chart has too many generations to give every box a place of its own in this "
+          "layout. It was left as it was.");
+      return kLayoutRefused;
+    }
     doc.trimMode() = 2;
     doc.orientation() = 3;
     layout::LeftToRightCompact(m);

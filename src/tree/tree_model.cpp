@@ -1,6 +1,7 @@
 #include "tree/tree_model.h"
 
 #include <algorithm>
+#include <climits>
 #include <limits>
 
 #include "document/records.h"
@@ -35,6 +36,7 @@ void buildIndex(int32_t n, const std::vector<int32_t>& from1, const std::vector<
 
 bool TreeModel::Load(ListHandle list, uint16_t chartKind) {
   kind = chartKind;
+  damaged = false;
   ListBinding bound(list);
   n = std::max<int32_t>(bound.count(), 0);
   for (auto* v : {&x, &y, &w, &h, &sd, &gen, &seq, &shape, &parent, &spouse, &spouseA, &father,
@@ -42,7 +44,10 @@ bool TreeModel::Load(ListHandle list, uint16_t chartKind) {
     v->assign(n, 0);
   for (int32_t i = 0; i < n; ++i) {
     uint8_t* p = bound[i];
-    if (!p) return false;
+    if (!p) {
+      damaged = true;
+      continue;
+    }
     BoxRecord b(p);
     x[i] = b.x();
     y[i] = b.y();
@@ -108,6 +113,52 @@ bool TreeModel::Load(ListHandle list, uint16_t chartKind) {
   pairBuckets_.clear();
   bucketsBuilt_ = false;
   return true;
+}
+
+void TreeModel::PlanRowPasses() {
+  eagerBranch.assign(n, 0);
+  eagerPositions.assign(levels.size(), {});
+  if (branchesDisjoint) return;
+  // A row pass may leave the moves of a later branch until it reaches the
+  // branch's root when nothing the pass reads before then lies in that
+  // branch: the branch holds no box of the root's level and shares no box
+  // with another branch of the level.
+  std::vector<int32_t> owner(n, -1), queue, touched;
+  for (size_t L = 0; L < levels.size(); ++L) {
+    for (int32_t r : levels[L]) {
+      queue.assign(1, r);
+      for (size_t head = 0; head < queue.size(); ++head) {
+        int32_t c = queue[head];
+        auto reach = [&](int32_t j) {
+          if (j < 0) return;
+          if (gen[j] == static_cast<int32_t>(L)) eagerBranch[r] = 1;
+          if (owner[j] == r) return;
+          if (owner[j] != -1) {
+            eagerBranch[r] = eagerBranch[owner[j]] = 1;
+            return;
+          }
+          owner[j] = r;
+          touched.push_back(j);
+          queue.push_back(j);
+        };
+        if (ancestorWalk()) {
+          reach(father[c]);
+          reach(mother[c]);
+        } else {
+          for (int32_t k = childStart[c]; k < childStart[c + 1]; ++k) {
+            int32_t j = childList[k];
+            // The further spouse moved with j must be in j's branch too.
+            if (spouseA[j] == j + 1 && parent[j + 1] != parent[j]) eagerBranch[r] = 1;
+            reach(j);
+          }
+        }
+      }
+    }
+    for (int32_t j : touched) owner[j] = -1;
+    touched.clear();
+    for (size_t k = 0; k < levels[L].size(); ++k)
+      if (eagerBranch[levels[L][k]]) eagerPositions[L].push_back(static_cast<int32_t>(k));
+  }
 }
 
 void TreeModel::Store(ListHandle list) const {
@@ -258,7 +309,23 @@ bool TreeModel::GapToPreviousOnLevel(int32_t i, int32_t level, int32_t& gapX, in
   return true;
 }
 
+bool SlotsFit(const TreeModel& m) {
+  int64_t slot = 0;
+  for (int32_t i = 0; i < m.n; ++i) slot = std::max<int64_t>(slot, int64_t{m.h[i]} + m.sd[i]);
+  long double S = static_cast<long double>(slot + 2);
+  const long double limit = static_cast<long double>(INT32_MAX);
+  for (int32_t i = 0; i < m.n; ++i) {
+    int32_t up = m.maxLevel - m.gen[i];  // the slot doubles for each level nearer the source
+    if (up > 62) return false;
+    long double s = S * static_cast<long double>(int64_t{1} << up);
+    long double y = s * (static_cast<long double>(m.seq[i]) - 1) + (s - S) / 2;
+    if (y > limit || y < -limit) return false;
+  }
+  return true;
+}
+
 std::string ValidateTreeForLayout(const TreeModel& m, int levelLimit) {
+  if (m.damaged) return "Part of this chart is damaged, so it cannot be laid out.";
   for (int32_t i = 0; i < m.n; ++i)
     if (m.gen[i] < 0 || m.gen[i] >= levelLimit)
       return "This chart has more generations than can be laid out (at most " +

@@ -22,6 +22,7 @@ struct TreeModel {
   std::vector<int32_t> parent, spouse, spouseA, father, mother;
   std::vector<int32_t> natural;  // widest text line
   int32_t maxLevel = 0;          // 0 for an empty chart
+  bool damaged = false;          // a box record was missing
 
   // Indexes, built by Load.
   std::vector<std::vector<int32_t>> levels;          // boxes of each level in list order
@@ -31,6 +32,12 @@ struct TreeModel {
   // Whether later-subtree moves may wait until each subtree is reached
   // (branches do not share boxes and lie strictly deeper than their roots).
   bool branchesDisjoint = false;
+  // When that does not hold for the whole chart, the branches that must be
+  // moved at once, as the box that roots them in its level's row pass
+  // (filled by PlanRowPasses), and their positions in each level.
+  std::vector<uint8_t> eagerBranch;
+  std::vector<std::vector<int32_t>> eagerPositions;
+  void PlanRowPasses();
   bool childLevelsDiffer = false;  // no parentLink child shares its parent's level
 
   // Whether branch walks of this kind follow fatherLink/motherLink.
@@ -69,6 +76,9 @@ struct TreeModel {
   std::unordered_map<uint64_t, std::vector<int32_t>> pairBuckets_;
   bool bucketsBuilt_ = false;
 };
+
+// Whether the slot layout's positions fit the chart's coordinates.
+bool SlotsFit(const TreeModel& m);
 
 // Why a chart cannot be laid out, or "" when it can. `levelLimit` is 120, or
 // 100 for the hourglass left-to-right layout.

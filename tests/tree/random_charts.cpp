@@ -37,16 +37,52 @@ std::vector<BoxSpec> descendants(std::mt19937& rng, const RandomChartOptions& o,
       // A spouse box right after the person; sometimes named as spouseA.
       BoxSpec s = sized(rng);
       s.spouse = static_cast<int32_t>(v.size()) - 1;
-      s.parent = pick(rng, 0, 1) ? p : -1;
-      if (pick(rng, 0, 1)) v.back().spouseA = static_cast<int32_t>(v.size());
+      s.parent = o.tidy || pick(rng, 0, 1) ? p : -1;
+      if (!o.tidy && pick(rng, 0, 1)) v.back().spouseA = static_cast<int32_t>(v.size());
       depth.push_back(depth[p] + 1);
       v.push_back(s);
     }
+  }
+  if (o.tidy) {
+    // Level by level, children in the order of their parents.
+    int n = static_cast<int>(v.size());
+    std::vector<int> order{0}, where(n, -1);
+    for (size_t h = 0; h < order.size(); ++h)
+      for (int j = 0; j < n; ++j)
+        if (v[j].parent == order[h]) order.push_back(j);
+    std::vector<BoxSpec> listed;
+    std::vector<int> listedDepth;
+    for (size_t k = 0; k < order.size(); ++k) where[order[k]] = static_cast<int>(k);
+    for (int i : order) {
+      BoxSpec b = v[i];
+      if (b.parent >= 0) b.parent = where[b.parent];
+      if (b.spouse >= 0) b.spouse = where[b.spouse];
+      listed.push_back(b);
+      listedDepth.push_back(depth[i]);
+    }
+    v = listed;
+    depth = listedDepth;
   }
   int M = *std::max_element(depth.begin(), depth.end());
   for (size_t i = 0; i < v.size(); ++i) {
     v[i].gen = static_cast<int16_t>(hourglass ? M - depth[i] : depth[i]);
     if (o.irregular && pick(rng, 0, 9) == 0) v[i].gen = static_cast<int16_t>(pick(rng, 0, M));
+  }
+  if (o.irregular && pick(rng, 0, 1)) {
+    // Descendants listed before their ancestors.
+    int n = static_cast<int>(v.size());
+    std::vector<int> order(n), where(n);
+    std::iota(order.begin(), order.end(), 0);
+    std::shuffle(order.begin(), order.end(), rng);
+    for (int i = 0; i < n; ++i) where[order[i]] = i;
+    std::vector<BoxSpec> shuffled(n);
+    for (int i = 0; i < n; ++i) {
+      BoxSpec b = v[order[i]];
+      for (int32_t* link : {&b.parent, &b.spouse, &b.spouseA})
+        if (*link >= 0) *link = where[*link];
+      shuffled[i] = b;
+    }
+    v = shuffled;
   }
   return v;
 }
@@ -70,29 +106,33 @@ std::vector<BoxSpec> ancestors(std::mt19937& rng, const RandomChartOptions& o, b
       l.push_back({b, group});
     }
   };
-  runOf(0, siblings ? pick(rng, 1, 3) : 1, 1);
+  runOf(0, siblings && !(o.tidy && o.maxLevel < 1) ? pick(rng, 1, 3) : 1, 1);
   int total = static_cast<int>(levels[0].size());
   // Parent links are kept as (level, position) until the list is assembled.
   std::vector<std::vector<std::pair<int, int>>> fatherAt(1), motherAt(1);
   fatherAt[0].assign(levels[0].size(), {-1, -1});
   motherAt[0].assign(levels[0].size(), {-1, -1});
-  for (int L = 0; L < o.maxLevel && total < o.people; ++L) {
+  for (int L = 0; L < o.maxLevel && (total < o.people || o.tidy); ++L) {
     levels.emplace_back();
     fatherAt.emplace_back();
     motherAt.emplace_back();
     std::vector<Local>& cur = levels[L];
-    for (size_t k = 0; k < cur.size() && total < o.people;) {
+    for (size_t k = 0; k < cur.size() && (total < o.people || o.tidy);) {
       size_t end = k;
       while (end < cur.size() && cur[end].group == cur[k].group) ++end;
-      if (pick(rng, 0, 4) != 0) {
+      // Tidy charts give parents to every run of brothers and sisters, since
+      // boxes without parents do not move as one run.
+      bool run = end - k > 1;
+      if ((total < o.people && pick(rng, 0, 4) != 0) || (o.tidy && run)) {
         int16_t g = static_cast<int16_t>(L + 1);
         int32_t seq = cur[k].box.seq;
+        int most = siblings && (!o.tidy || L + 1 < o.maxLevel) ? 3 : 1;
         int fpos = static_cast<int>(levels[g].size());
-        runOf(g, siblings ? pick(rng, 1, 3) : 1, 2 * seq - 1);
+        runOf(g, pick(rng, 1, most), 2 * seq - 1);
         int mpos = -1;
         if (pick(rng, 0, 4) != 0) {
           mpos = static_cast<int>(levels[g].size());
-          runOf(g, siblings ? pick(rng, 1, 3) : 1, 2 * seq);
+          runOf(g, pick(rng, 1, most), 2 * seq);
         }
         fatherAt[g].resize(levels[g].size(), {-1, -1});
         motherAt[g].resize(levels[g].size(), {-1, -1});

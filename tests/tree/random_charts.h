@@ -13,6 +13,9 @@ struct RandomChartOptions {
   int people = 30;
   int maxLevel = 6;
   bool irregular = false;  // odd levels, shared ancestors, shuffled order
+  // Boxes listed level by level in the order of their parents, spouses
+  // sharing their partner's parent link: the charts the layouts keep apart.
+  bool tidy = false;
 };
 
 std::vector<BoxSpec> RandomChart(uint16_t kind, std::mt19937& rng, const RandomChartOptions& o);

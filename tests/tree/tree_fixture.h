@@ -48,7 +48,7 @@ class ChartDoc {
     b.recordLength() = kBoxFixedSize;
     b.x() = s.x0;
     b.y() = s.y0;
-    b.width() = 1;
+    b.width() = s.w;
     b.height() = s.h;
     b.shadowDepth() = s.sd;
     b.generation() = s.gen;
