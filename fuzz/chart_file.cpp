@@ -1,6 +1,8 @@
 // Fuzz target: any bytes as a chart file, read into a fresh document, which
 // is then walked, sized and destroyed. Every block the read allocates must be
-// gone afterwards.
+// gone afterwards. Built with clang's libFuzzer over the core sources:
+//   clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -Isrc \
+//     src/{foundation,document,render,print}/*.cpp fuzz/chart_file.cpp
 #include "document/chart_file.h"
 
 #include <unistd.h>
