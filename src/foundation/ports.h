@@ -36,10 +36,20 @@ class Ui {
   // The Shift key at this moment.
   virtual bool shiftHeld() { return false; }
 
-  // Progress and cancel window.
-  virtual void progressOpen(std::string_view message) { (void)message; }
+  // Progress and cancel window. The core calls these through progress.h,
+  // which keeps the window's state; the defaults show nothing and never
+  // cancel, which is what the headless modes want.
+  // `message` is the full text ("Drawing boxes..."); total < 1 means the
+  // amount of work is unknown.
+  virtual void progressOpen(std::string_view message, int64_t total, bool cancellable) {
+    (void)message;
+    (void)total;
+    (void)cancellable;
+  }
+  virtual void progressMessage(std::string_view message) { (void)message; }
   virtual void progressSetRange(int64_t total) { (void)total; }
-  // Advances the bar; returns true when the user asked to cancel (Esc).
+  // Advances the bar (-1: work goes on, position unknown); returns true when
+  // the user pressed Esc since the last step of a cancellable window.
   virtual bool progressStep(int64_t done) {
     (void)done;
     return false;

@@ -1,11 +1,8 @@
 #include "pictures/pending_images.h"
 
-#include <map>
-#include <utility>
-
 #include "document/chart_doc.h"
+#include "document/handoff_import.h"
 #include "foundation/files.h"
-#include "foundation/messages.h"
 #include "foundation/messages.h"
 #include "foundation/ports.h"
 #include "foundation/record_list.h"
@@ -14,11 +11,6 @@
 
 namespace q {
 namespace {
-
-std::map<MemHandle, PendingImageQueue>& Queues() {
-  static std::map<MemHandle, PendingImageQueue> queues;
-  return queues;
-}
 
 // Boxes the layout has not placed keep this position.
 constexpr int32_t kUnplaced = 1000;
@@ -51,35 +43,6 @@ const char* ImageErrorText(int code) {
     case -18: return "Printer Error";
     default: return "Error";
   }
-}
-
-void SetPendingImages(MemHandle doc, PendingImageQueue queue) {
-  if (queue.empty())
-    Queues().erase(doc);
-  else
-    Queues()[doc] = std::move(queue);
-}
-
-bool HasPendingImages(MemHandle doc) { return Queues().count(doc) != 0; }
-
-PendingImageQueue TakePendingImages(MemHandle doc) {
-  auto it = Queues().find(doc);
-  if (it == Queues().end()) return {};
-  PendingImageQueue q = std::move(it->second);
-  Queues().erase(it);
-  return q;
-}
-
-std::string ResolveImagePath(const std::string& folder, const std::string& path) {
-  if (path.empty()) return path;
-  std::string p = path;
-  // A path written on Windows may separate its folders with backslashes.
-  if (p.find('/') == std::string::npos && p.find('\\') != std::string::npos &&
-      !(p.size() > 1 && p[1] == ':'))
-    for (char& c : p)
-      if (c == '\\') c = '/';
-  if (p[0] == '/' || folder.empty()) return p;
-  return JoinDirName(folder, p);
 }
 
 bool PlacePendingImage(int32_t boxIndex, const std::string& path, ImageLoader& loader) {
@@ -124,13 +87,17 @@ bool PlacePendingImage(int32_t boxIndex, const std::string& path, ImageLoader& l
 }
 
 int PlacePendingImages(MemHandle docHandle, ImageLoader& loader) {
-  PendingImageQueue queue = TakePendingImages(docHandle);
-  if (queue.empty()) return 0;
   CurrentDocScope scope(docHandle);
   int made = 0;
-  for (const PendingImage& image : queue.images)
-    if (PlacePendingImage(image.boxIndex, ResolveImagePath(queue.folder, image.path), loader))
-      ++made;
+  int32_t boxIndex = -1;
+  std::string path;
+  while (PeekPendingImage(docHandle, boxIndex, path)) {
+    const ImageList* list = PendingImages(docHandle);
+    std::string resolved = ResolveImagePath(list ? list->folder : std::string(), path);
+    PopPendingImage(docHandle);
+    if (PlacePendingImage(boxIndex, resolved, loader)) ++made;
+  }
+  ClearPendingImages(docHandle);
   return made;
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "pictures/dib.h"
+#include "platform/qt_draw_context.h"
 #include "render/palette.h"
 
 // Last, because its headers define min and max as macros.
@@ -16,17 +17,10 @@
 namespace q {
 namespace {
 
-// Windows-1252 bytes 0x80..0x9F; the rest map to the same code point.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
 std::u16string Wide(std::string_view text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) out.push_back(c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c);
-  return out;
+  const QString s = StringFromAnsi(text);
+  return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()),
+                        static_cast<size_t>(s.size()));
 }
 
 const WCHAR* W(const std::u16string& s) { return reinterpret_cast<const WCHAR*>(s.c_str()); }
@@ -50,8 +44,24 @@ int PenStyleOf(PenStyle s) {
 
 }  // namespace
 
+// The metafile library keeps no bitmaps; each one is marked in the record
+// stream with a miter-limit record carrying this base plus its number, and
+// the marker is replaced by the bitmap's record once the file is complete.
+constexpr uint32_t kDibMarkerBase = 12000000;
+constexpr uint32_t kEmrSetMiterLimit = 58;
+constexpr uint32_t kEmrStretchDibits = 81;
+
+struct PendingDib {
+  Rect dest;
+  int32_t width = 0, height = 0;
+  std::vector<uint8_t> bits;  // 24-bit bottom-up rows
+};
+
 struct EmfContext::Impl {
   HDC dc = 0;
+  std::FILE* file = nullptr;
+  int32_t dpiX = 96, dpiY = 96;
+  std::vector<PendingDib> dibs;
   HPEN pen = 0;  // the objects this context made and has selected
   HBRUSH brush = 0;
   HFONT font = 0;
@@ -77,10 +87,12 @@ EmfContext::EmfContext(std::FILE* file, Size frame, DrawContext& measure,
   impl_->dc = file ? CreateEnhMetaFileWithFILEW(0, file, &r, W(desc)) : 0;
   if (!impl_->dc) return;
   // One unit per point whatever the reference device's resolution.
+  impl_->file = file;
+  impl_->dpiX = std::max(1, GetDeviceCaps(impl_->dc, LOGPIXELSX));
+  impl_->dpiY = std::max(1, GetDeviceCaps(impl_->dc, LOGPIXELSY));
   SetMapMode(impl_->dc, MM_ANISOTROPIC);
   SetWindowExtEx(impl_->dc, 72, 72, nullptr);
-  SetViewportExtEx(impl_->dc, GetDeviceCaps(impl_->dc, LOGPIXELSX),
-                   GetDeviceCaps(impl_->dc, LOGPIXELSY), nullptr);
+  SetViewportExtEx(impl_->dc, impl_->dpiX, impl_->dpiY, nullptr);
   stateRestored();
 }
 
@@ -107,7 +119,85 @@ bool EmfContext::finish() {
   impl_->dc = 0;
   if (!mf) return false;
   DeleteEnhMetaFile(mf);
-  return true;
+  return insertDibs();
+}
+
+namespace {
+
+void Put32(std::vector<uint8_t>& v, uint32_t x) {
+  for (int i = 0; i < 4; ++i) v.push_back(static_cast<uint8_t>(x >> (8 * i)));
+}
+
+uint32_t Get32(const std::vector<uint8_t>& v, size_t at) {
+  return uint32_t{v[at]} | uint32_t{v[at + 1]} << 8 | uint32_t{v[at + 2]} << 16 |
+         uint32_t{v[at + 3]} << 24;
+}
+
+void Set32(std::vector<uint8_t>& v, size_t at, uint32_t x) {
+  for (int i = 0; i < 4; ++i) v[at + i] = static_cast<uint8_t>(x >> (8 * i));
+}
+
+}  // namespace
+
+bool EmfContext::insertDibs() {
+  if (impl_->dibs.empty()) return true;
+  std::FILE* f = impl_->file;
+  if (!f || std::fflush(f) != 0 || std::fseek(f, 0, SEEK_END) != 0) return false;
+  const long size = std::ftell(f);
+  if (size < 88 || std::fseek(f, 0, SEEK_SET) != 0) return false;
+  std::vector<uint8_t> in(static_cast<size_t>(size));
+  if (std::fread(in.data(), 1, in.size(), f) != in.size()) return false;
+
+  std::vector<uint8_t> out;
+  out.reserve(in.size());
+  Rect bounds{static_cast<int32_t>(Get32(in, 8)), static_cast<int32_t>(Get32(in, 12)),
+              static_cast<int32_t>(Get32(in, 16)), static_cast<int32_t>(Get32(in, 20))};
+  size_t at = 0;
+  while (at + 8 <= in.size()) {
+    const uint32_t type = Get32(in, at), recordSize = Get32(in, at + 4);
+    if (recordSize < 8 || at + recordSize > in.size()) return false;
+    const uint32_t mark = recordSize == 12 ? Get32(in, at + 8) - kDibMarkerBase : UINT32_MAX;
+    if (type != kEmrSetMiterLimit || mark >= impl_->dibs.size()) {
+      out.insert(out.end(), in.begin() + at, in.begin() + at + recordSize);
+      at += recordSize;
+      continue;
+    }
+    const PendingDib& d = impl_->dibs[mark];
+    // The bounds are in reference-device pixels, inclusive.
+    const Rect dev{d.dest.left * impl_->dpiX / 72, d.dest.top * impl_->dpiY / 72,
+                   d.dest.right * impl_->dpiX / 72 - 1, d.dest.bottom * impl_->dpiY / 72 - 1};
+    bounds = {std::min(bounds.left, dev.left), std::min(bounds.top, dev.top),
+              std::max(bounds.right, dev.right), std::max(bounds.bottom, dev.bottom)};
+    const uint32_t bitsBytes = static_cast<uint32_t>(d.bits.size());
+    Put32(out, kEmrStretchDibits);
+    Put32(out, 80 + kInfoHeaderSize + bitsBytes);
+    for (int32_t v : {dev.left, dev.top, dev.right, dev.bottom})
+      Put32(out, static_cast<uint32_t>(v));
+    for (int32_t v : {d.dest.left, d.dest.top, 0, 0, d.width, d.height})
+      Put32(out, static_cast<uint32_t>(v));
+    for (uint32_t v : {80u, kInfoHeaderSize, 80u + kInfoHeaderSize, bitsBytes}) Put32(out, v);
+    Put32(out, DIB_RGB_COLORS);
+    Put32(out, SRCCOPY);
+    Put32(out, static_cast<uint32_t>(d.dest.width()));
+    Put32(out, static_cast<uint32_t>(d.dest.height()));
+    // The bitmap: its info header, then the rows.
+    for (uint32_t v :
+         {kInfoHeaderSize, static_cast<uint32_t>(d.width), static_cast<uint32_t>(d.height),
+          1u | (24u << 16), uint32_t{BI_RGB}, bitsBytes, 0u, 0u, 0u, 0u})
+      Put32(out, v);
+    out.insert(out.end(), d.bits.begin(), d.bits.end());
+    at += recordSize;
+  }
+  if (at != in.size()) return false;
+  Set32(out, 8, static_cast<uint32_t>(bounds.left));
+  Set32(out, 12, static_cast<uint32_t>(bounds.top));
+  Set32(out, 16, static_cast<uint32_t>(bounds.right));
+  Set32(out, 20, static_cast<uint32_t>(bounds.bottom));
+  Set32(out, 48, static_cast<uint32_t>(out.size()));
+  impl_->dibs.clear();
+  // Every bitmap record is longer than its marker: the file only grows.
+  return std::fseek(f, 0, SEEK_SET) == 0 &&
+         std::fwrite(out.data(), 1, out.size(), f) == out.size() && std::fflush(f) == 0;
 }
 
 DeviceCaps EmfContext::caps() const { return {72, 72, frame_.cx, frame_.cy}; }
@@ -324,16 +414,10 @@ void EmfContext::drawDib(const Rect& dest, std::span<const uint8_t> packedDib, c
   MemHandle dib = BitmapToDib(view);
   const uint8_t* p = MemLock(dib);
   if (p) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = s.width();
-    bi.bmiHeader.biHeight = s.height();
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 24;
-    bi.bmiHeader.biCompression = BI_RGB;
-    bi.bmiHeader.biSizeImage = MemSize(dib) - kInfoHeaderSize;
-    StretchDIBits(impl_->dc, dest.left, dest.top, dest.width(), dest.height(), 0, 0, s.width(),
-                  s.height(), p + kInfoHeaderSize, &bi, DIB_RGB_COLORS, SRCCOPY);
+    PendingDib pending{dest, s.width(), s.height(),
+                       std::vector<uint8_t>(p + kInfoHeaderSize, p + MemSize(dib))};
+    SetMiterLimit(impl_->dc, static_cast<FLOAT>(kDibMarkerBase + impl_->dibs.size()), nullptr);
+    impl_->dibs.push_back(std::move(pending));
   }
   MemUnlock(dib);
   MemFree(dib);

@@ -59,6 +59,7 @@ class EmfContext : public DrawContext {
   void stateRestored() override;
 
  private:
+  bool insertDibs();
   struct Impl;
   std::unique_ptr<Impl> impl_;
   DrawContext& measure_;

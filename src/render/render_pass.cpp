@@ -116,6 +116,106 @@ void SetExportView(ChartDocRef doc, Size size) {
   doc.viewRect(3) = size.cy;
 }
 
+// Draws on another context shifted by (dx, dy): a pass larger than the 16-bit
+// view size is drawn tile by tile, each tile with its own origin, onto the
+// one target.
+class OffsetContext : public DrawContext {
+ public:
+  OffsetContext(DrawContext& target, int32_t dx, int32_t dy) : t_(target), dx_(dx), dy_(dy) {}
+  DeviceCaps caps() const override { return t_.caps(); }
+  Pen selectPen(const Pen& p) override { return DrawContext::selectPen(p), t_.selectPen(p); }
+  Brush selectBrush(const Brush& b) override {
+    return DrawContext::selectBrush(b), t_.selectBrush(b);
+  }
+  FontSpec selectFont(const FontSpec& f) override {
+    return DrawContext::selectFont(f), t_.selectFont(f);
+  }
+  Color setTextColor(Color c) override { return DrawContext::setTextColor(c), t_.setTextColor(c); }
+  Color setBkColor(Color c) override { return DrawContext::setBkColor(c), t_.setBkColor(c); }
+  BkMode setBkMode(BkMode m) override { return DrawContext::setBkMode(m), t_.setBkMode(m); }
+  uint32_t setTextAlign(uint32_t f) override {
+    return DrawContext::setTextAlign(f), t_.setTextAlign(f);
+  }
+  Rop2 setRop2(Rop2 r) override { return DrawContext::setRop2(r), t_.setRop2(r); }
+  void useChartPalette() override { t_.useChartPalette(); }
+  void moveTo(Point p) override {
+    DrawContext::moveTo(p);
+    t_.moveTo(at(p));
+  }
+  void lineTo(Point p) override {
+    DrawContext::moveTo(p);
+    t_.lineTo(at(p));
+  }
+  void polyline(std::span<const Point> pts) override {
+    std::vector<Point> v = at(pts);
+    t_.polyline(v);
+  }
+  void polygon(std::span<const Point> pts) override {
+    std::vector<Point> v = at(pts);
+    t_.polygon(v);
+  }
+  void rectangle(const Rect& r) override { t_.rectangle(at(r)); }
+  void roundRect(const Rect& r, int32_t w, int32_t h) override { t_.roundRect(at(r), w, h); }
+  void ellipse(const Rect& r) override { t_.ellipse(at(r)); }
+  void arc(const Rect& r, Point a, Point b) override { t_.arc(at(r), at(a), at(b)); }
+  void fillRect(const Rect& r, const Brush& b) override { t_.fillRect(at(r), b); }
+  void frameRect(const Rect& r, const Brush& b) override { t_.frameRect(at(r), b); }
+  void setPixel(Point p, Color c) override { t_.setPixel(at(p), c); }
+  void textOut(Point p, std::string_view text) override { t_.textOut(at(p), text); }
+  void extTextOut(Point p, std::string_view text, std::span<const int32_t> adv) override {
+    t_.extTextOut(at(p), text, adv);
+  }
+  Size textExtent(std::string_view text) override { return t_.textExtent(text); }
+  TextMetrics textMetrics() override { return t_.textMetrics(); }
+  std::vector<int32_t> charAdvances(std::string_view text) override {
+    return t_.charAdvances(text);
+  }
+  void drawDib(const Rect& dest, std::span<const uint8_t> dib, const Rect& source) override {
+    t_.drawDib(at(dest), dib, source);
+  }
+  int save() override { return DrawContext::save(), t_.save(); }
+  void restore(int depth) override {
+    DrawContext::restore(depth);
+    t_.restore(depth);
+  }
+
+ private:
+  Point at(Point p) const { return {p.x + dx_, p.y + dy_}; }
+  Rect at(const Rect& r) const {
+    return {r.left + dx_, r.top + dy_, r.right + dx_, r.bottom + dy_};
+  }
+  std::vector<Point> at(std::span<const Point> pts) const {
+    std::vector<Point> v(pts.begin(), pts.end());
+    for (Point& p : v) p = at(p);
+    return v;
+  }
+  DrawContext& t_;
+  int32_t dx_, dy_;
+};
+
+// Tiles of a pass too large for the view's 16-bit size.
+constexpr int32_t kPassTile = 32000;
+
+// Runs the layers over the export area, one piece at a time when it is too
+// large for the view's 16-bit size.
+void DrawExportArea(ChartDocRef doc, DrawContext& target, Size size) {
+  SetExportView(doc, size);
+  if (size.cx <= UINT16_MAX && size.cy <= UINT16_MAX) {
+    DrawChartLayers();
+    return;
+  }
+  for (int32_t y = 0; y < size.cy; y += kPassTile)
+    for (int32_t x = 0; x < size.cx; x += kPassTile) {
+      const Size tile{std::min(kPassTile, size.cx - x), std::min(kPassTile, size.cy - y)};
+      SetExportView(doc, tile);
+      doc.originX() = static_cast<uint32_t>(x);
+      doc.originY() = static_cast<uint32_t>(y);
+      OffsetContext shifted(target, x, y);
+      DrawTargetScope scope(&shifted);
+      DrawChartLayers();
+    }
+}
+
 int32_t Clamp32(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, 0, std::numeric_limits<int32_t>::max()));
 }
@@ -297,9 +397,8 @@ void DrawMetafilePass(DrawContext& target) {
   if (!doc) return;
   Size size = MetafilePassSize();
   PassScope pass(doc, PassKind::Metafile, &target);
-  SetExportView(doc, size);
   target.setTextAlign(kTaBaseline | kTaUpdateCp);
-  DrawChartLayers();
+  DrawExportArea(doc, target, size);
 }
 
 Size BitmapPassSize() {
@@ -315,9 +414,8 @@ void DrawBitmapPass(DrawContext& target) {
   if (!doc) return;
   Size size = BitmapPassSize();
   PassScope pass(doc, PassKind::Bitmap, &target);
-  SetExportView(doc, size);
   target.setTextAlign(kTaBaseline | kTaUpdateCp);
-  DrawChartLayers();
+  DrawExportArea(doc, target, size);
 }
 
 }  // namespace q

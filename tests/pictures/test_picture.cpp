@@ -3,6 +3,8 @@
 #include <map>
 #include <set>
 
+#include "document/handoff_import.h"
+#include "foundation/files.h"
 #include "pictures/dib.h"
 #include "pictures/pending_images.h"
 #include "pictures/picture.h"
@@ -135,20 +137,37 @@ TEST_F(PictureTest, CornerOrnamentsAreMirroredForEachCorner) {
 
 TEST_F(PictureTest, PendingImagesHangBelowTheirBoxesOnce) {
   test::ScopedUi ui;
-  AddBox(40, 60, 100, 30, "Ann");
-  AddBox(200, 60, 100, 30, "Bo");
-  AddBox(1000, 1000, 100, 30, "Unplaced");
+  test::TempDir dir;
+  const std::string handoff =
+      "LOGO\tTest\r\nTYPE\tDESC\r\nHOME\t1\r\nSTRT\tAnn\r\n"
+      "TITLE\tGEN\tID\tPARENT\tSPOUSE\tSPOUSEA\tSEQU\tRLINK\tBOLD\tIMAGE\r\n"
+      "Ann\t1\t1\t0\t0\t0\t1\t1\t1\tann.png\r\n"
+      "Bo\t2\t2\t1\t0\t0\t2\t2\t1\t/elsewhere/bo.jpg\r\n"
+      "Cy\t2\t3\t1\t0\t0\t3\t3\t1\tcy.png\r\n";
+  ASSERT_TRUE(WriteFileAtomically(dir.file("tree.txt"), handoff.data(), handoff.size()));
+  FileSpec handoffFile;
+  SplitPath(dir.file("tree.txt"), handoffFile);
+  ASSERT_EQ(ImportHandoffFile(handoffFile), kImportOk);
+  ASSERT_NE(PendingImages(handle), nullptr);
+  doc = CurrentDoc();
+  {
+    // As laid out: Ann and Bo placed, Cy left where the import put it.
+    ListBinding list(doc.boxes());
+    ASSERT_EQ(list.count(), 3);
+    BoxRecord a(list[0]), b(list[1]);
+    a.x() = 40;
+    a.y() = 60;
+    a.height() = 30;
+    b.x() = 200;
+    b.y() = 60;
+  }
   FakeLoader loader;
-  loader.images["/photos/ann.png"] = {200, 150};
-  loader.images["/photos/unplaced.png"] = {5, 5};
-  SetPendingImages(
-      handle,
-      {"/photos", {{0, "ann.png"}, {1, "/elsewhere/bo.jpg"}, {2, "unplaced.png"}, {9, "x"}}});
-  ASSERT_TRUE(HasPendingImages(handle));
+  loader.images[dir.file("ann.png")] = {200, 150};
+  loader.images[dir.file("cy.png")] = {5, 5};
 
   EXPECT_EQ(PlacePendingImages(handle, loader), 1);
-  EXPECT_FALSE(HasPendingImages(handle));
-  EXPECT_EQ(loader.asked, (std::vector<std::string>{"/photos/ann.png", "/elsewhere/bo.jpg"}));
+  EXPECT_EQ(PendingImages(handle), nullptr);
+  EXPECT_EQ(loader.asked, (std::vector<std::string>{dir.file("ann.png"), "/elsewhere/bo.jpg"}));
   ASSERT_EQ(ListCount(doc.pictures()), 1);
   {
     ListBinding list(doc.pictures());
@@ -164,7 +183,7 @@ TEST_F(PictureTest, PendingImagesHangBelowTheirBoxesOnce) {
     EXPECT_EQ(DibInfoOf(p.pictureData()).width, 200);
   }
   EXPECT_EQ(doc.modified(), 1);
-  // The missing file: its load error, with the reason's text as title.
+  // The missing file: its load error, with the code's text as title.
   ASSERT_EQ(ui.ui.messages.size(), 1u);
   EXPECT_EQ(ui.ui.messages[0].title, "File Not Found");
   EXPECT_EQ(ui.ui.messages[0].text, "Error loading /elsewhere/bo.jpg\rNo such file");
@@ -175,11 +194,8 @@ TEST_F(PictureTest, PendingImagesHangBelowTheirBoxesOnce) {
   EXPECT_EQ(loader.asked.size(), 2u);
 }
 
-TEST(ImagePaths, RelativeToTheHandoffFolder) {
-  EXPECT_EQ(ResolveImagePath("/home/a/tree", "pics/b.jpg"), "/home/a/tree/pics/b.jpg");
-  EXPECT_EQ(ResolveImagePath("/home/a/tree", "/abs/b.jpg"), "/abs/b.jpg");
-  EXPECT_EQ(ResolveImagePath("/home/a/tree", "pics\\b.jpg"), "/home/a/tree/pics/b.jpg");
-  EXPECT_EQ(ResolveImagePath("", "b.jpg"), "b.jpg");
+TEST(ImageErrors, TextsOfTheCodes) {
   EXPECT_EQ(ImageErrorText(-9), std::string("Invalid File Format"));
+  EXPECT_EQ(ImageErrorText(-10), std::string("File Not Found"));
   EXPECT_EQ(ImageErrorText(-99), std::string("Error"));
 }

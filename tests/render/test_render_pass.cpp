@@ -203,3 +203,29 @@ TEST_F(RenderPassTest, MeasuringSizesBoxesAndCaptionsAndTheExtent) {
   EXPECT_EQ(doc.extentX(), 700u + 4 * 4 + 8);
   EXPECT_EQ(drawTarget(), nullptr);
 }
+
+TEST_F(RenderPassTest, ExportsTallerThanTheViewSizeAreDrawnWhole) {
+  SetBoxFill(AddBox(10, 68000, 50, 20, "Ann"), 20);
+  {
+    ListBinding list(doc.boxes());
+    LineGeometryRef line = BoxRecord(list[0]).connectGeometry();
+    line.pointCount() = 2;
+    line.pointX(0) = 30;
+    line.pointY(0) = 40000;
+    line.pointX(1) = 30;
+    line.pointY(1) = 68000;
+  }
+  DrawMetafilePass(screen);
+  // The box at its chart position, once.
+  std::vector<DrawCall> fills;
+  for (const DrawCall& c : screen.only({"fillRect"}))
+    if (c.args[5] == 20) fills.push_back(c);
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_EQ(fills[0].args, (std::vector<int64_t>{10, 68000, 60, 68020, 0, 20}));
+  // The line, split where the pieces meet, still reaches from 40000 to 68000.
+  std::vector<DrawCall> strokes = screen.only({"moveTo", "lineTo"});
+  ASSERT_FALSE(strokes.empty());
+  EXPECT_EQ(strokes.front(), (DrawCall{"moveTo", {30, 40000}, ""}));
+  EXPECT_EQ(strokes.back(), (DrawCall{"lineTo", {30, 68000}, ""}));
+  EXPECT_EQ(doc.viewWidth(), 600) << "settings put back";
+}

@@ -19,6 +19,12 @@ class RecordingUi : public Ui {
   std::vector<std::string> fontQuestions;
   int missingFontAnswer = -1;
   bool shift = false;
+  // Progress window: what was opened, how many steps were taken; the step
+  // numbered cancelAtStep (1-based) answers Esc.
+  std::vector<std::string> progressOpened;
+  int progressSteps = 0;
+  int progressCloses = 0;
+  int cancelAtStep = -1;
 
   void beep(unsigned type) override { beeps.push_back(type); }
   int showMessage(const MessageSpec& m) override {
@@ -29,6 +35,11 @@ class RecordingUi : public Ui {
     return a;
   }
   bool shiftHeld() override { return shift; }
+  void progressOpen(std::string_view message, int64_t, bool) override {
+    progressOpened.emplace_back(message);
+  }
+  bool progressStep(int64_t) override { return ++progressSteps == cancelAtStep; }
+  void progressClose() override { ++progressCloses; }
   int askMissingFont(std::string_view name, const std::vector<std::string>&) override {
     fontQuestions.emplace_back(name);
     return missingFontAnswer;

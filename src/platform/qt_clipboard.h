@@ -1,0 +1,18 @@
+// The clipboard port on the system clipboard: a DIB goes as an image, text
+// as plain text.
+#pragma once
+#include "print/export.h"
+
+namespace q {
+
+class QtClipboard : public Clipboard {
+ public:
+  bool open() override;
+  bool empty() override;
+  bool setData(uint32_t format, std::vector<uint8_t> bytes) override;
+};
+
+// Installs one QtClipboard as the program's clipboard.
+void InstallQtClipboard();
+
+}  // namespace q

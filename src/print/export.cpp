@@ -1,0 +1,171 @@
+#include "print/export.h"
+
+#include <cctype>
+#include <cstdio>
+
+#include "document/chart_doc.h"
+#include "foundation/files.h"
+#include "foundation/messages.h"
+#include "foundation/ports.h"
+#include "render/render_pass.h"
+#include "render/surface.h"
+
+namespace q {
+namespace {
+
+Clipboard g_quietClipboard;
+Clipboard* g_clipboard = nullptr;
+ExportDevices g_quietDevices;
+ExportDevices* g_devices = nullptr;
+
+void MetafileError() {
+  MessageSpec m;
+  m.icon = 'S';
+  m.title = "Quorrel";
+  m.text = "Error creating metafile";
+  ui().showMessage(m);
+}
+
+// Copies an anonymous temporary file into the target through a temporary
+// file beside it.
+bool CopyToTarget(std::FILE* from, const std::string& target) {
+  if (std::fflush(from) != 0 || std::fseek(from, 0, SEEK_SET) != 0) return false;
+  AtomicFile out(target);
+  if (!out.open()) return false;
+  char buf[65536];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, from)) > 0)
+    if (!out.write(buf, n)) return false;
+  if (std::ferror(from)) return false;
+  return out.commit();
+}
+
+}  // namespace
+
+Clipboard& clipboard() { return g_clipboard ? *g_clipboard : g_quietClipboard; }
+void setClipboard(Clipboard* c) { g_clipboard = c; }
+ExportDevices& exportDevices() { return g_devices ? *g_devices : g_quietDevices; }
+void setExportDevices(ExportDevices* d) { g_devices = d; }
+
+bool OpenClipboard() { return clipboard().open(); }
+void CloseClipboard() { clipboard().close(); }
+bool EmptyClipboard() { return clipboard().empty(); }
+
+std::vector<uint8_t> ClipboardTextBytes(uint32_t format, std::string_view text) {
+  std::vector<uint8_t> out;
+  out.reserve(text.size() + 1);
+  for (size_t i = 0; i < text.size(); ++i) {
+    out.push_back(static_cast<uint8_t>(text[i]));
+    // OEM text breaks lines with CR LF; a bare CR gets its line feed.
+    if (format == kClipboardOemText && text[i] == '\r' && i + 1 < text.size() &&
+        text[i + 1] != '\n')
+      out.push_back('\n');
+  }
+  out.push_back(0);
+  return out;
+}
+
+bool SetClipboardText(uint32_t format, std::string_view text) {
+  if (text.empty()) return false;
+  return clipboard().setData(format, ClipboardTextBytes(format, text));
+}
+
+bool ExportImageTooLarge(Size size) {
+  if (size.cx <= 0 || size.cy <= 0) return true;
+  return uint64_t(size.cx) * uint64_t(size.cy) * 4 > kMaxExportImageBytes;
+}
+
+bool IsMetafileName(std::string_view path) {
+  FileSpec parts;
+  if (!SplitPath(path, parts)) return false;
+  std::string ext = parts.extension;
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return ext == "emf";
+}
+
+int ExportMetafile(const std::string& path) {
+  ChartDocRef doc = CurrentDoc();
+  if (!doc) return kExportFailed;
+  DrawContext* measure = ReferenceDC(doc);
+  std::FILE* temp = std::tmpfile();
+  if (!temp || !measure) {
+    if (temp) std::fclose(temp);
+    MetafileError();
+    return kExportFailed;
+  }
+  bool ok = false;
+  {
+    std::unique_ptr<MetafileSurface> mf =
+        exportDevices().createMetafile(temp, MetafilePassSize(), *measure);
+    if (mf) {
+      DrawMetafilePass(mf->context());
+      ok = mf->finish();
+    }
+  }
+  ok = ok && CopyToTarget(temp, path);
+  std::fclose(temp);
+  if (!ok) {
+    MetafileError();
+    return kExportFailed;
+  }
+  return kExportDone;
+}
+
+MemHandle RenderChartDib() {
+  if (!CurrentDoc()) return 0;
+  Size size = BitmapPassSize();
+  if (ExportImageTooLarge(size) || !Dib24Bytes(size.cx, size.cy)) return 0;
+  std::unique_ptr<BitmapSurface> bitmap = exportDevices().createBitmap(size);
+  if (!bitmap) return 0;
+  DrawBitmapPass(bitmap->context());
+  return BitmapToDib(bitmap->pixels());
+}
+
+int ExportBitmap(const std::string& path) {
+  MemHandle dib = RenderChartDib();
+  if (!dib) {
+    ShowMessage(kMsgExportMemory);
+    return kExportFailed;
+  }
+  int r = WriteDibFile(dib, path);
+  MemFree(dib);
+  if (r != kDibWritten) {
+    ShowMessage(kMsgExportMemory);
+    return kExportFailed;
+  }
+  return kExportDone;
+}
+
+int ExportGraphicFile(const std::string& path) {
+  return IsMetafileName(path) ? ExportMetafile(path) : ExportBitmap(path);
+}
+
+int CopyChartToClipboard() {
+  MemHandle dib = RenderChartDib();
+  if (!dib) {
+    ShowMessage(kMsgCopyMemory);
+    return kExportFailed;
+  }
+  std::vector<uint8_t> bytes;
+  if (const uint8_t* p = MemLock(dib)) {
+    bytes.assign(p, p + MemSize(dib));
+    MemUnlock(dib);
+  }
+  MemFree(dib);
+  int result = kExportFailed;
+  if (!bytes.empty() && OpenClipboard()) {
+    EmptyClipboard();
+    if (clipboard().setData(kClipboardDib, std::move(bytes))) {
+      result = kExportDone;
+    } else {
+      ShowMessage(kMsgCopyMemory);
+      EmptyClipboard();
+    }
+    CloseClipboard();
+  } else {
+    ShowMessage(kMsgCopyMemory);
+  }
+  return result;
+}
+
+}  // namespace q

@@ -1,0 +1,450 @@
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <cstring>
+
+#include "app/export_cli.h"
+#include "app/headless.h"
+#include "document/chart_doc.h"
+#include "document/preferences.h"
+#include "foundation/bytes.h"
+#include "foundation/files.h"
+#include "foundation/messages.h"
+#include "pictures/dib.h"
+#include "pictures/picture.h"
+#include "platform/export_devices.h"
+#include "platform/image_loader.h"
+#include "platform/qt_clipboard.h"
+#include "platform/qt_ports.h"
+#include "platform/reference_context.h"
+#include "print/export.h"
+#include "render/render_pass.h"
+#include "render/surface.h"
+#include "support/test_ports.h"
+#include "tree/start_commands.h"
+
+using namespace q;
+
+namespace q::test {
+void UseQtPrinters(bool on);
+}
+
+namespace {
+
+struct ExportTest : ::testing::Test {
+  static void SetUpTestSuite() {
+    QtFontCatalog catalog;
+    BuildFontTable(catalog);
+    InstallReferenceContextFactory();
+    InstallQtExportDevices();
+  }
+  void SetUp() override {
+    test::UseQtPrinters(true);
+    ApplyPreferenceDefaults(prefs());
+  }
+  void TearDown() override {
+    SetCurrentDoc(0);
+    for (MemHandle h : docs) DestroyChartDoc(h);
+    test::UseQtPrinters(false);
+  }
+  // A sample built and laid out as a new chart of its kind.
+  MemHandle Sample(const std::string& name) {
+    MemHandle h = BuildOrOpenChart(test::SourceDir() + "/samples/" + name);
+    EXPECT_NE(h, 0u);
+    if (!h) return 0;
+    docs.push_back(h);
+    LayOutNewChart(h);
+    return h;
+  }
+  // An empty chart of pages w x h with one plain box.
+  MemHandle Plain(int32_t pageW, int32_t pageH, int32_t boxX, int32_t boxY) {
+    MemHandle h = NewChartDoc();
+    docs.push_back(h);
+    SetCurrentDoc(h);
+    ChartDocRef doc = CurrentDoc();
+    InitChartDoc(doc, prefs());
+    doc.boxes() = ListCreate(10, 2000, "BOXS");
+    doc.captions() = ListCreate(10, 2000, "CAPS");
+    doc.pictures() = ListCreate(10, 2000, "PICT");
+    doc.chartKind() = kDescendant;
+    doc.pageWidth() = static_cast<uint16_t>(pageW);
+    doc.pageHeight() = static_cast<uint16_t>(pageH);
+    doc.frameOutside().width() = -1;
+    doc.frameInside().width() = -1;
+    CreateReferenceContext(doc);
+    uint8_t buf[BoxRecord::kSize] = {};
+    BoxRecord b(buf);
+    b.x() = boxX;
+    b.y() = boxY;
+    b.width() = 60;
+    b.height() = 20;
+    b.parentLink() = b.spouseLink() = b.spouseALink() = -1;
+    b.fatherLink() = b.motherLink() = -1;
+    b.borderWidth() = -1;
+    b.borderColor() = 102;
+    b.textStyle().fillColor() = 40;
+    b.textStyle().firstPointSize() = 9;
+    b.textStyle().otherPointSize() = 9;
+    b.textStyle().firstTextColor() = 117;
+    b.textStyle().otherTextColor() = 117;
+    EXPECT_TRUE(ListPut(doc.boxes(), 0, buf, BoxRecord::kSize, "Ann"));
+    return h;
+  }
+  void FrameOn(ChartDocRef doc) {
+    doc.frameOutside().width() = 1;
+    doc.frameOutside().color() = 117;
+    doc.frameOutside().cornerStyle() = 1;
+    doc.frameOutside().cornersOnly() = 0;
+  }
+  static std::string Read(const std::string& path) {
+    std::string s;
+    ReadWholeFile(path, s);
+    return s;
+  }
+
+  std::vector<MemHandle> docs;
+  test::TempDir dir;
+};
+
+// The records of an enhanced metafile, walked from the header to the end
+// record; empty when a size does not add up.
+struct EmfRecord {
+  uint32_t type, size, offset;
+};
+std::vector<EmfRecord> WalkEmf(const std::string& f) {
+  std::vector<EmfRecord> out;
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(f.data());
+  if (f.size() < 88 || rdU32(p, 0) != 1 || std::memcmp(p + 40, " EMF", 4) != 0) return {};
+  if (rdU32(p, 48) != f.size()) return {};
+  uint32_t at = 0;
+  while (at + 8 <= f.size()) {
+    uint32_t type = rdU32(p, at), size = rdU32(p, at + 4);
+    if (size < 8 || size % 4 || at + size > f.size()) return {};
+    out.push_back({type, size, at});
+    at += size;
+    if (type == 14) break;  // EMR_EOF
+  }
+  if (at != f.size() || out.empty() || out.back().type != 14) return {};
+  if (rdU32(p, 52) != out.size()) return {};
+  return out;
+}
+
+}  // namespace
+
+TEST_F(ExportTest, SampleChartsExportToEveryFormat) {
+  MemHandle h = Sample("descendant.txt");
+  ASSERT_NE(h, 0u);
+  std::string error;
+  for (const char* name : {"a.png", "a.bmp", "a.DIB", "a.emf", "a.svg", "a.pdf"}) {
+    EXPECT_EQ(ExportChartFile(dir.file(name), h, error), 0) << name << ": " << error;
+    EXPECT_GT(FileByteSize(dir.file(name)), 100u) << name;
+  }
+  Size bitmap;
+  {
+    CurrentDocScope s(h);
+    bitmap = BitmapPassSize();
+  }
+  QImage png(QString::fromStdString(dir.file("a.png")));
+  ASSERT_FALSE(png.isNull());
+  EXPECT_EQ(png.width(), bitmap.cx);
+  EXPECT_EQ(png.height(), bitmap.cy);
+  // Something was drawn, and the far corner of the page area is paper.
+  int dark = 0;
+  for (int y = 0; y < png.height(); y += 3)
+    for (int x = 0; x < png.width(); x += 3) dark += qGray(png.pixel(x, y)) < 128;
+  EXPECT_GT(dark, 50);
+  EXPECT_EQ(png.pixel(png.width() - 1, png.height() - 1), qRgb(255, 255, 255));
+
+  QImage bmp(QString::fromStdString(dir.file("a.bmp")), "BMP");
+  ASSERT_FALSE(bmp.isNull());
+  EXPECT_EQ(bmp.convertToFormat(QImage::Format_RGB32), png.convertToFormat(QImage::Format_RGB32));
+
+  EXPECT_FALSE(WalkEmf(Read(dir.file("a.emf"))).empty());
+  EXPECT_NE(Read(dir.file("a.svg")).find("<svg"), std::string::npos);
+  const std::string pdf = Read(dir.file("a.pdf"));
+  EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+}
+
+TEST_F(ExportTest, HandoffPicturesHangBelowTheirBoxesAndGoIntoTheMetafile) {
+  test::ScopedUi ui;
+  MemHandle h = Sample("pictures.txt");
+  ASSERT_NE(h, 0u);
+  EXPECT_TRUE(ui.ui.messages.empty()) << ui.ui.messages[0].text;
+  int32_t pictures = 0;
+  {
+    CurrentDocScope s(h);
+    ChartDocRef doc = CurrentDoc();
+    pictures = ListCount(doc.pictures());
+    ASSERT_GT(pictures, 0);
+    // Each picture hangs directly below a box, one point per pixel.
+    int32_t px, py, pw;
+    {
+      ListBinding pics(doc.pictures());
+      PictureRecord p(pics[0]);
+      px = p.x();
+      py = p.y();
+      pw = p.width();
+      EXPECT_EQ(pw, DibInfoOf(p.pictureData()).width);
+    }
+    bool below = false;
+    ListBinding boxes(doc.boxes());
+    for (int32_t i = 0; i < boxes.count(); ++i) {
+      BoxRecord b(boxes[i]);
+      below |= b.x() == px && b.y() + b.height() == py;
+    }
+    EXPECT_TRUE(below);
+  }
+  std::string error;
+  ASSERT_EQ(ExportChartFile(dir.file("pictures.emf"), h, error), 0) << error;
+  size_t images = 0;
+  const std::string emf = Read(dir.file("pictures.emf"));
+  const uint8_t* e = reinterpret_cast<const uint8_t*>(emf.data());
+  for (const EmfRecord& r : WalkEmf(emf)) {
+    if (r.type != 81) continue;  // EMR_STRETCHDIBITS
+    ++images;
+    // Its bitmap is whole: header and rows inside the record, as large as the
+    // source rectangle says.
+    const uint32_t offBmi = rdU32(e, r.offset + 48), cbBits = rdU32(e, r.offset + 60);
+    ASSERT_LE(offBmi + 40 + cbBits, r.size);
+    DibPixels px;
+    ASSERT_TRUE(DecodeDib({e + r.offset + offBmi, r.size - offBmi}, px));
+    EXPECT_EQ(px.width, rdI32(e, r.offset + 40));
+    EXPECT_EQ(px.height, rdI32(e, r.offset + 44));
+    EXPECT_EQ(rdU32(e, r.offset + 68), 0x00CC0020u);  // SRCCOPY
+  }
+  EXPECT_EQ(images, static_cast<size_t>(pictures));  // EMR_STRETCHDIBITS
+}
+
+TEST_F(ExportTest, TwoByThreePagesOfLetterBecomeA1080By2160Bitmap) {
+  MemHandle h = Plain(540, 720, 1000, 2000);
+  FrameOn(CurrentDoc());
+  std::string error;
+  ASSERT_EQ(ExportChartFile(dir.file("pages.bmp"), h, error), 0) << error;
+  const std::string f = Read(dir.file("pages.bmp"));
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(f.data());
+  ASSERT_GT(f.size(), 54u);
+  EXPECT_EQ(f.substr(0, 2), "BM");
+  EXPECT_EQ(rdI32(p, 14 + 4), 1080);
+  EXPECT_EQ(rdI32(p, 14 + 8), 2160);  // bottom-up
+  EXPECT_EQ(rdU16(p, 14 + 14), 24);
+  EXPECT_EQ(rdU32(p, 10), 54u);
+  EXPECT_EQ(rdU32(p, 2), f.size());
+  EXPECT_EQ(f.size(), 54u + 1080u * 3u * 2160u);
+
+  QImage image(QString::fromStdString(dir.file("pages.bmp")), "BMP");
+  ASSERT_EQ(image.size(), QSize(1080, 2160));
+  // White beyond the objects; the frame's left side runs 2 points in.
+  EXPECT_EQ(image.pixel(500, 500), qRgb(255, 255, 255));
+  EXPECT_EQ(image.pixel(1079, 2159), qRgb(255, 255, 255));
+  EXPECT_EQ(image.pixel(2, 500), qRgb(0, 0, 0));
+  EXPECT_NE(image.pixel(1010, 2010), qRgb(255, 255, 255)) << "the box's fill";
+}
+
+TEST_F(ExportTest, TheMetafileIsWellFormedAndHasNoFrame) {
+  MemHandle h = Plain(540, 720, 100, 200);
+  FrameOn(CurrentDoc());
+  std::string error;
+  // "EMF" in capitals is a metafile too.
+  ASSERT_EQ(ExportChartFile(dir.file("chart.EMF"), h, error), 0) << error;
+  const std::string f = Read(dir.file("chart.EMF"));
+  std::vector<EmfRecord> records = WalkEmf(f);
+  ASSERT_FALSE(records.empty());
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(f.data());
+  // The frame (hundredths of a millimetre) is the drawn bounds: extent + 5.
+  int32_t right, bottom;
+  {
+    CurrentDocScope s(h);
+    ListBinding boxes(CurrentDoc().boxes());
+    BoxRecord b(boxes[0]);
+    right = b.x() + b.width() + 5;
+    bottom = b.y() + b.height() + 5;
+    EXPECT_EQ(MetafilePassSize(), (Size{right, bottom}));
+  }
+  EXPECT_EQ(rdI32(p, 24), 0);
+  EXPECT_EQ(rdI32(p, 32), right * 2540 / 72);
+  EXPECT_EQ(rdI32(p, 36), bottom * 2540 / 72);
+  // The description names the program.
+  const uint32_t descChars = rdU32(p, 60), descAt = rdU32(p, 64);
+  ASSERT_GE(descChars, 11u);
+  std::u16string desc;
+  for (uint32_t i = 0; i < 11; ++i) desc.push_back(static_cast<char16_t>(rdU16(p, descAt + 2 * i)));
+  EXPECT_EQ(desc, u"Quorrel 5.2");
+  size_t lines = 0, text = 0, rects = 0;
+  for (const EmfRecord& r : records) {
+    lines += r.type == 54;  // EMR_LINETO
+    text += r.type == 84;   // EMR_EXTTEXTOUTW
+    rects += r.type == 43;  // EMR_RECTANGLE
+  }
+  EXPECT_EQ(lines, 0u) << "the chart frame stays out of the metafile";
+  EXPECT_EQ(text, 1u);
+  EXPECT_GE(rects, 1u);
+
+  // The bitmap of the same chart has the frame.
+  ASSERT_EQ(ExportChartFile(dir.file("chart.png"), h, error), 0) << error;
+  QImage png(QString::fromStdString(dir.file("chart.png")));
+  EXPECT_EQ(png.pixel(2, 300), qRgb(0, 0, 0));
+}
+
+// Another reader of metafiles, where one is installed.
+TEST_F(ExportTest, TheMetafileOpensInAnotherProgram) {
+  const char* readers[] = {"/usr/bin/inkscape", "/usr/bin/libreoffice", "/usr/bin/soffice"};
+  const char* reader = nullptr;
+  for (const char* r : readers)
+    if (FileExists(r)) reader = r;
+  if (!reader) GTEST_SKIP() << "no other program that reads metafiles is installed";
+  MemHandle h = Sample("pedigree.txt");
+  std::string error;
+  ASSERT_EQ(ExportChartFile(dir.file("p.emf"), h, error), 0) << error;
+  std::string cmd = std::string(reader) +
+                    (std::string(reader).find("inkscape") != std::string::npos
+                         ? " --export-type=png --export-filename=" + dir.file("p.png") + " "
+                         : " --headless --convert-to png --outdir " + dir.path() + " ") +
+                    dir.file("p.emf") + " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+  EXPECT_FALSE(QImage(QString::fromStdString(dir.file("p.png"))).isNull());
+}
+
+TEST_F(ExportTest, RefusalsLeaveNoFileBehind) {
+  std::string error;
+  MemHandle h = Plain(540, 720, 0, 0);
+  EXPECT_EQ(ExportChartFile(dir.file("chart.gif"), h, error), 1);
+  EXPECT_NE(error.find(".bmp, .dib, .png, .emf, .svg and .pdf"), std::string::npos) << error;
+  EXPECT_FALSE(FileExists(dir.file("chart.gif")));
+
+  // 60,000 x 30,000 pixels would pass 1 GiB: refused before anything is made.
+  MemHandle huge = Plain(20000, 20000, 59000, 29000);
+  for (const char* name : {"huge.bmp", "huge.png"}) {
+    EXPECT_EQ(ExportChartFile(dir.file(name), huge, error), 1) << name;
+    std::string want = MessageText(kMsgExportMemory);
+    std::replace(want.begin(), want.end(), '\r', '\n');
+    EXPECT_EQ(error, want);
+    EXPECT_FALSE(FileExists(dir.file(name)));
+  }
+  test::ScopedUi ui;
+  CurrentDocScope s(huge);
+  EXPECT_EQ(CopyChartToClipboard(), kExportFailed);
+  ASSERT_EQ(ui.ui.messages.size(), 1u);
+  EXPECT_EQ(ui.ui.messages[0].number, kMsgCopyMemory);
+
+  // An existing target survives a failed export.
+  ASSERT_TRUE(WriteFileAtomically(dir.file("keep.bmp"), "old", 3));
+  EXPECT_EQ(ExportBitmap(dir.file("keep.bmp")), kExportFailed);
+  EXPECT_EQ(Read(dir.file("keep.bmp")), "old");
+}
+
+TEST_F(ExportTest, PdfHasEveryPage) {
+  MemHandle h = Plain(540, 720, 1000, 2000);  // 2 x 3 pages
+  std::string error;
+  ASSERT_EQ(ExportChartFile(dir.file("pages.pdf"), h, error), 0) << error;
+  const std::string pdf = Read(dir.file("pages.pdf"));
+  size_t pages = 0;
+  for (size_t at = pdf.find("/Type /Page"); at != std::string::npos;
+       at = pdf.find("/Type /Page", at + 1))
+    pages += pdf.compare(at, 12, "/Type /Pages") != 0;
+  EXPECT_EQ(pages, 6u);
+}
+
+TEST_F(ExportTest, ClipboardTakesTheChartAndText) {
+  InstallQtClipboard();
+  MemHandle h = Plain(300, 200, 10, 10);
+  CurrentDocScope s(h);
+  ASSERT_EQ(CopyChartToClipboard(), kExportDone);
+  QImage copied = QGuiApplication::clipboard()->image();
+  EXPECT_EQ(copied.size(), QSize(300, 200));
+
+  EXPECT_TRUE(SetClipboardText(kClipboardOemText, "Ann\rBo\r\nCy\r"));
+  EXPECT_EQ(QGuiApplication::clipboard()->text(), "Ann\nBo\nCy\n");
+  setClipboard(nullptr);
+}
+
+TEST(ClipboardText, OemTextGetsLineFeeds) {
+  struct Case {
+    uint32_t format;
+    std::string text, bytes;
+  } cases[] = {
+      {kClipboardOemText, "a\rb", std::string("a\r\nb", 4) + '\0'},
+      {kClipboardOemText, "a\r\nb\r", std::string("a\r\nb\r") + '\0'},  // last CR stays bare
+      {kClipboardText, "a\rb", std::string("a\rb") + '\0'},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> got = ClipboardTextBytes(c.format, c.text);
+    EXPECT_EQ(std::string(got.begin(), got.end()), c.bytes) << c.text;
+  }
+  EXPECT_FALSE(SetClipboardText(kClipboardOemText, ""));
+}
+
+TEST(QtImageLoader, ReadsImagesKeepingIndexedDepthAndRefusesBadOnes) {
+  test::TempDir dir;
+  QImage rgb(200, 150, QImage::Format_ARGB32);
+  rgb.fill(qRgba(255, 0, 0, 255));
+  ASSERT_TRUE(rgb.save(QString::fromStdString(dir.file("red.png"))));
+  QImage indexed(20, 10, QImage::Format_Indexed8);
+  indexed.setColorTable({qRgb(0, 0, 0), qRgb(0, 0, 255), qRgb(255, 255, 255)});
+  indexed.fill(1);
+  ASSERT_TRUE(indexed.save(QString::fromStdString(dir.file("blue.gif"))) ||
+              indexed.save(QString::fromStdString(dir.file("blue.gif")), "PNG"));
+  ASSERT_TRUE(WriteFileAtomically(dir.file("text.png"), "not an image", 12));
+  // A PNG whose header claims 100,000 x 100,000 pixels, and nothing else.
+  auto crc32 = [](const uint8_t* p, size_t n) {
+    uint32_t c = 0xFFFFFFFF;
+    for (size_t i = 0; i < n; ++i) {
+      c ^= p[i];
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return ~c;
+  };
+  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
+  auto chunk = [&](const char* type, std::vector<uint8_t> data) {
+    std::vector<uint8_t> c(type, type + 4);
+    c.insert(c.end(), data.begin(), data.end());
+    for (uint32_t v : {static_cast<uint32_t>(data.size())})
+      for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<uint8_t>(v >> shift));
+    png.insert(png.end(), c.begin(), c.end());
+    const uint32_t crc = crc32(c.data(), c.size());
+    for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<uint8_t>(crc >> shift));
+  };
+  chunk("IHDR", {0, 1, 0x86, 0xA0, 0, 1, 0x86, 0xA0, 8, 2, 0, 0, 0});  // 100,000 both ways
+  const QByteArray z = qCompress(QByteArray(16, 0)).mid(4);
+  chunk("IDAT", std::vector<uint8_t>(z.begin(), z.end()));
+  chunk("IEND", {});
+  ASSERT_TRUE(WriteFileAtomically(dir.file("huge.png"), png.data(), png.size()));
+
+  QtImageLoader loader;
+  LoadedImage red = loader.load(dir.file("red.png"));
+  ASSERT_EQ(red.code, kImageLoaded) << red.reason;
+  DibInfo info = DibInfoOf(red.dib);
+  EXPECT_EQ(info.width, 200);
+  EXPECT_EQ(info.rows(), 150);
+  EXPECT_EQ(info.bitCount, 24);
+  DibPixels px;
+  {
+    uint8_t* p = MemLock(red.dib);
+    ASSERT_TRUE(DecodeDib({p, MemSize(red.dib)}, px));
+    MemUnlock(red.dib);
+  }
+  EXPECT_EQ(px.rgb[0], 0xFF0000u);
+  MemFree(red.dib);
+
+  LoadedImage blue = loader.load(dir.file("blue.gif"));
+  ASSERT_EQ(blue.code, kImageLoaded) << blue.reason;
+  EXPECT_LE(DibInfoOf(blue.dib).bitCount, 8);
+  MemFree(blue.dib);
+
+  struct Case {
+    const char* file;
+    int code;
+  } bad[] = {{"missing.jpg", kImageNotFound},
+             {"text.png", kImageInvalidFormat},
+             {"huge.png", kImageNoMemory},
+             {"", kImageInvalidName}};
+  for (const Case& c : bad) {
+    LoadedImage r = loader.load(*c.file ? dir.file(c.file) : std::string());
+    EXPECT_EQ(r.code, c.code) << c.file;
+    EXPECT_EQ(r.dib, 0u);
+    EXPECT_FALSE(r.reason.empty());
+  }
+}
