@@ -6,13 +6,16 @@
 #include <cstring>
 #include <string>
 
+#include "app/export_cli.h"
 #include "app/json_dump.h"
+#include "document/build_doc.h"
 #include "document/chart_doc.h"
 #include "document/chart_file.h"
 #include "document/preferences.h"
 #include "foundation/files.h"
 #include "foundation/messages.h"
 #include "foundation/ports.h"
+#include "platform/image_loader.h"
 #include "platform/printer_port.h"
 #include "platform/qt_ports.h"
 #include "platform/reference_context.h"
@@ -40,59 +43,6 @@ class HeadlessUi : public Ui {
   int askMissingFont(std::string_view, const std::vector<std::string>&) override { return -1; }
 };
 
-// Fills a new document from a hand-off file: its four empty lists, then the
-// import. Returns false (after reporting) when the chart cannot be built.
-bool BuildFromHandoffFile(MemHandle handle, const FileSpec& file) {
-  ChartDocRef doc = CurrentDoc();
-  doc.boxes() = ListCreate(500, 150000, "BOXS");
-  doc.captions() = ListCreate(10, 1000, "CAPS");
-  doc.pictures() = ListCreate(10, 1000, "PICT");
-  doc.events() = ListCreate(10, 1000, "EVEN");
-  if (!doc.boxes() || !doc.captions() || !doc.pictures() || !doc.events()) {
-    ShowMessage(3);
-    return false;
-  }
-  ChartFileOf(handle) = file;
-  CompleteChartPrinter(doc);
-  doc.pagesAcross() = 1;
-  doc.pagesDown() = 1;
-#ifdef QUORREL_HAVE_HANDOFF_IMPORT
-  int16_t result = ImportHandoffFile(file);
-#else
-  int16_t result = 5;  // the import is not part of this build
-#endif
-  if (result == 3) {
-    ShowMessage(3);
-    return false;
-  }
-  if (result != 0) {
-    ShowMessage(5);
-    return false;
-  }
-  doc.hasFile() = 0;
-  return true;
-}
-
-bool OpenChart(MemHandle handle, const FileSpec& file) {
-  int16_t result = ReadChartFile(file);
-  if (result == kReadNewerVersion || result == kReadDamaged) {
-    ShowChartFileMessage(result, false);
-    return false;
-  }
-  if (result == kReadPictureMemory) ShowChartFileMessage(result, false);
-  ChartDocRef doc = CurrentDoc();
-  // The stored printer is kept when installed, replaced otherwise.
-  if (!InitPrinterSettings(PrinterBlockOf(doc))) {
-    ShowMessage(13);
-    return false;
-  }
-  CompleteChartPrinter(doc);
-  ChartFileOf(handle) = file;
-  doc.modified() = 0;
-  doc.hasFile() = 1;
-  return true;
-}
-
 // Qt's own diagnostics (missing runtime folder and the like) are not the
 // program's messages; stderr carries only those.
 void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& text) {
@@ -101,7 +51,8 @@ void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& t
 
 int usage() {
   std::fprintf(stderr,
-               "usage: quorrel --save OUT.cht FILE\n"
+               "usage: quorrel --export OUT FILE\n"
+               "       quorrel --save OUT.cht FILE\n"
                "       quorrel --dump FILE\n");
   return 2;
 }
@@ -121,42 +72,21 @@ bool IsHeadlessCommand(int argc, char** argv) {
 }
 
 MemHandle BuildOrOpenChart(const std::string& path) {
-  MemHandle handle = NewChartDoc();
-  if (!handle) {
-    ShowMessage(3);
-    return 0;
+  // The desktop program's sequence step for step, with the start command run
+  // at once where the program would post it.
+  ChartBuild build;
+  if (!BuildOrOpenChartDocument(path, build)) return 0;
+  if (build.fromHandoff) {
+    QtImageLoader loader;
+    StartNewChart(build.doc, build.startCommand, &loader);
   }
-  FileSpec file;
-  SplitPath(path, file);
-  int16_t type = ChartFileType(file);
-  if (type < 0) {
-    ShowChartFileMessage(type, true);
-    DestroyChartDoc(handle);
-    return 0;
-  }
-  SetCurrentDoc(handle);
-  ChartDocRef doc = CurrentDoc();
-  if (!InitPrinterSettings(PrinterBlockOf(doc))) {
-    ShowMessage(13);
-    DestroyChartDoc(handle);
-    return 0;
-  }
-  InitChartDoc(doc, prefs());
-  bool ok = type == kFileIsHandoff ? BuildFromHandoffFile(handle, file) : OpenChart(handle, file);
-  if (!ok) {
-    DestroyChartDoc(handle);
-    return 0;
-  }
-  return handle;
+  return build.doc;
 }
 
 int RunHeadless(int argc, char** argv) {
   std::string mode = argv[1];
-  if (mode == "--export") {
-    std::fprintf(stderr, "quorrel: --export is not available yet\n");
-    return 2;
-  }
-  if ((mode == "--save" && argc != 4) || (mode == "--dump" && argc != 3)) return usage();
+  if (((mode == "--save" || mode == "--export") && argc != 4) || (mode == "--dump" && argc != 3))
+    return usage();
 
   // No window is ever shown: without a display the offscreen platform serves.
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
@@ -179,7 +109,7 @@ int RunHeadless(int argc, char** argv) {
   LoadPreferences(prefs(), ProgramDirectory(), false);
 
   int status = 1;
-  std::string input = mode == "--save" ? argv[3] : argv[2];
+  std::string input = mode == "--dump" ? argv[2] : argv[3];
   if (MemHandle doc = BuildOrOpenChart(input)) {
     if (mode == "--dump") {
       std::string json = DumpChartJson(CurrentDoc());
@@ -187,6 +117,10 @@ int RunHeadless(int argc, char** argv) {
                        std::fflush(stdout) == 0
                    ? 0
                    : 1;
+    } else if (mode == "--export") {
+      std::string error;
+      status = ExportChartFile(argv[2], doc, error);
+      if (status != 0 && !error.empty()) std::fprintf(stderr, "quorrel: %s\n", error.c_str());
     } else {
       FileSpec out;
       SplitPath(argv[2], out);

@@ -13,6 +13,8 @@
 #include "render/frame_painter.h"
 #include "render/surface.h"
 #include "render/text_block.h"
+#include "render/timeline_painter.h"
+#include "timeline/timeline_layout.h"
 #include "tree/line_routing.h"
 
 namespace q {
@@ -229,9 +231,11 @@ void DrawChartLayers() {
   DrawContext* dc = drawTarget();
   if (!doc || !dc) return;
   DrawPictures(doc, 0);
-  // Timeline kinds draw their grid, events and bars here (their painters
-  // come with the timeline charts).
-  if (!IsTimelineKind(doc.chartKind())) DrawBoxes(doc);
+  // Timeline kinds draw their year grid, events and bars in the boxes' place.
+  if (IsTimelineKind(doc.chartKind()))
+    DrawTimelineLayers();
+  else
+    DrawBoxes(doc);
   DrawCaptions(doc);
   DrawPictures(doc, 1);
   if (g_pass == PassKind::Screen) DrawPageGrid(SCREEN_DPI);
@@ -260,7 +264,10 @@ void MeasureChart() {
     std::optional<FontStateScope> fonts;
     FontState* fs = currentFontState();
     if (!fs || (fs->first != ref && fs->second != ref)) fonts.emplace(ref, ref);
-    if (!IsTimelineKind(doc.chartKind())) {
+    if (IsTimelineKind(doc.chartKind())) {
+      // Bar names are measured by the timeline layout itself.
+      LayoutTimeline(0);
+    } else {
       if (doc.boxes()) {
         ListBinding list(doc.boxes());
         for (int32_t i = 0; i < list.count(); ++i)
