@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QUrl>
 
+#include "document/build_doc.h"
 #include "document/chart_doc.h"
 #include "document/preferences.h"
 #include "shell/build_chart.h"
@@ -31,20 +32,6 @@ namespace {
 constexpr int kFirstWindowItem = 10000;
 
 QString qpath(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
-
-// The start command a new chart of each kind runs first.
-int startCommandFor(uint16_t kind) {
-  switch (kind) {
-    case kDescendant: return 602;
-    case kPedigree: return 603;
-    case kSinglePagePedigree: return 604;
-    case kEnhancedHourglass: return 601;
-    case kPedigreeWithSiblings: return 605;
-    case kTimeline:
-    case kTimelineDescendants: return 606;
-    default: return 0;
-  }
-}
 
 }  // namespace
 
@@ -208,80 +195,17 @@ void FrameWindow::openDialog() {
 }
 
 bool FrameWindow::buildOrOpen(const std::string& path) {
-  FileSpec spec;
-  SplitPath(path, spec);
-  const MemHandle previous = CurrentDocHandle();
-  MemHandle doc = NewChartDoc();
-  if (!doc) {
-    ShellShowMessage(3);
-    return false;
-  }
-  int16_t type = ShellChartFileType(spec);
-  if (type < 0) {
-    DestroyChartDoc(doc);
-    ShellShowMessage(type == -2 ? 17 : 18);
-    return false;
-  }
-  SetCurrentDoc(doc);
-  ChartDocRef d = CurrentDoc();
-  ChartChildWindow* child = nullptr;
-  // Nothing half-built stays behind: the window (or the bare document) goes
-  // and the chart that was current before is current again.
-  auto fail = [&](int message) {
-    if (message) ShellShowMessage(message);
-    if (child)
-      delete child;
-    else
-      DestroyChartDoc(doc);
-    SetCurrentDoc(previous);
-    QGuiApplication::restoreOverrideCursor();
-    return false;
-  };
-  if (!ShellInitPrinterSettings(d)) return fail(13);
-  InitChartDoc(d, prefs());
+  // The document is built (or opened) whole before its window exists: a
+  // failure has then nothing to take down but what the sequence made itself.
+  ChartBuild build;
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  child = new ChartChildWindow(doc);
+  const bool built = BuildOrOpenChartDocument(path, build);
+  QGuiApplication::restoreOverrideCursor();
+  if (!built) return false;
+  ChartDocRef d = CurrentDoc();
+  auto* child = new ChartChildWindow(build.doc);
   child->setWindowTitle(qpath(path));
   mdi_->addSubWindow(child);
-  child->hide();
-  int startCommand = 0;
-  if (type == 2) {
-    d.boxes() = ListCreate(500, 150000, "BOXS");
-    d.captions() = ListCreate(10, 1000, "CAPS");
-    d.pictures() = ListCreate(10, 1000, "PICT");
-    d.events() = ListCreate(10, 1000, "EVEN");
-    if (!d.boxes() || !d.captions() || !d.pictures() || !d.events()) return fail(3);
-    ChartFileOf(doc) = spec;
-    FileSpecToBytes(spec, d.p);  // the stored layout, where the path fits it
-    // Set up afresh for the new chart; the blocks of the first set-up go.
-    MemFree(d.devMode());
-    MemFree(d.devNames());
-    d.devMode() = 0;
-    d.devNames() = 0;
-    if (!ShellInitPrinterSettings(d)) return fail(13);
-    ShellCreateReferenceDC(d);
-    d.pagesAcross() = 1;
-    d.pagesDown() = 1;
-    if (int16_t r = ShellImportHandoff(spec)) return fail(r == 3 ? 3 : 5);
-    ShellMeasureChart();
-    d.hasFile() = 0;
-    ShellCopyColorGroups(d);
-    uint16_t kind = d.chartKind();
-    startCommand = startCommandFor(kind);
-    if (startCommand) d.dragMode() = kind == kTimelineDescendants ? 5 : 1;
-    ShellApplyColorGroups(kind);
-  } else {
-    int16_t r = ShellReadChartFile(spec);
-    if (r == 1 || r == 5) return fail(r);
-    if (r == 2) ShellShowMessage(2);
-    // The stored printer is kept when it is installed, replaced otherwise.
-    if (!ShellInitPrinterSettings(d)) return fail(13);
-    ShellCreateReferenceDC(d);
-    ChartFileOf(doc) = spec;
-    d.modified() = 0;
-    d.hasFile() = 1;
-  }
-  QGuiApplication::restoreOverrideCursor();
   installMenuBar(IsTimelineKind(d.chartKind()) ? MenuFamily::Timeline : MenuFamily::Tree);
   connect(child, &QObject::destroyed, this,
           [this] { QTimer::singleShot(0, this, &FrameWindow::syncActiveChart); });
@@ -290,7 +214,7 @@ bool FrameWindow::buildOrOpen(const std::string& path) {
   // Offscreen or while the frame is not the active window the work area may
   // not report the change; the chart becomes active either way.
   if (active_ != child) onSubWindowActivated(child);
-  if (startCommand && ShellHasStartCommand(startCommand)) {
+  if (const int startCommand = build.startCommand) {
     QPointer<ChartChildWindow> target(child);
     QTimer::singleShot(0, this, [this, target, startCommand] {
       if (!target) return;

@@ -6,6 +6,8 @@
 
 #include "dialogs/gui_ui.h"
 #include "document/preferences.h"
+#include "platform/export_devices.h"
+#include "platform/qt_clipboard.h"
 #include "platform/reference_context.h"
 #include "platform/printer_port.h"
 #include "platform/qt_ports.h"
@@ -40,6 +42,8 @@ int RunGui(int argc, char** argv) {
   setUi(&guiUi);
   setPrinterPort(&printers);
   InstallReferenceContextFactory();
+  InstallQtExportDevices();
+  InstallQtClipboard();
   QtFontCatalog catalog;
   BuildFontTable(catalog);
   const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;

@@ -12,6 +12,8 @@
 #include "document/chart_doc.h"
 #include "document/preferences.h"
 #include "foundation/memory.h"
+#include "platform/reference_context.h"
+#include "render/surface.h"
 #include "shell/frame_window.h"
 #include "shell/startup.h"
 #include "support/fake_printer.h"
@@ -46,6 +48,8 @@ class FrameTest : public ::testing::Test {
   void SetUp() override {
     GuiApp();
     UseFixedFonts();
+    // Texts are measured on the program's own 72-dpi context, as in use.
+    InstallReferenceContextFactory();
     ApplyPreferenceDefaults(prefs());
     SetProgramDirectory(shellState(), home.path());
     SetCommandLine(shellState(), "");
@@ -57,6 +61,7 @@ class FrameTest : public ::testing::Test {
     delete frame;
     QApplication::processEvents();
     SetCurrentDoc(0);
+    SetReferenceContextFactory({});
     ClearFontTable();
   }
   // Command 701 on a file, as a start with that command line would run it.
