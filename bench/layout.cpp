@@ -185,8 +185,17 @@ void OddDescendantTopToBottom(benchmark::State& s) {
   Run(s, 1, OddDescendants, false, [] { return LayoutTopToBottom(); });
 }
 
+std::vector<Spec> OddHourglass(int people, bool) {
+  std::vector<Spec> v = Descendants(people, true);
+  v[v.size() / 2].gen = v[v[v.size() / 2].parent].gen;
+  return v;
+}
+void OddHourglassTopToBottom(benchmark::State& s) {
+  Run(s, 6, OddHourglass, false, [] { return LayoutHourglassTopToBottom(false); });
+}
 }  // namespace
 
+BENCHMARK(OddHourglassTopToBottom)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(OddDescendantTopToBottom)
     ->Arg(1000)
     ->Arg(10000)

@@ -95,43 +95,50 @@ std::vector<int64_t> crossSizes(const TreeModel& m, bool widths) {
 class ChildGroupShift {
  public:
   explicit ChildGroupShift(TreeModel& m) : m_(m) {
-    // Every child one level below its parent: the marked boxes of each level
-    // are then the level from some position on.
-    regular_ = true;
-    for (int32_t c = 0; c < m.n && regular_; ++c)
-      if (m.parent[c] >= 0 && m.gen[c] != m.gen[m.parent[c]] - 1) regular_ = false;
-    if (regular_) {
-      suffixFirstChild_.resize(m.levels.size());
-      for (size_t L = 0; L < m.levels.size(); ++L) {
-        const std::vector<int32_t>& l = m.levels[L];
-        std::vector<int32_t>& s = suffixFirstChild_[L];
-        s.assign(l.size() + 1, INT32_MAX);
-        for (size_t k = l.size(); k-- > 0;) {
-          int32_t b = l[k];
-          int32_t first =
-              m.childStart[b] < m.childStart[b + 1] ? m.childList[m.childStart[b]] : INT32_MAX;
-          s[k] = std::min(s[k + 1], first);
-        }
+    // Where every child lies one level below its parent, the marked boxes of
+    // each level are that level from some position on. Note the last
+    // position of each level whose box has children elsewhere.
+    oddChildren_.assign(m.n, 0);
+    for (int32_t c = 0; c < m.n; ++c)
+      if (m.parent[c] >= 0 && m.gen[c] != m.gen[m.parent[c]] - 1) oddChildren_[m.parent[c]] = 1;
+    lastOdd_.assign(m.levels.size(), -1);
+    suffixFirstChild_.resize(m.levels.size());
+    for (size_t L = 0; L < m.levels.size(); ++L) {
+      const std::vector<int32_t>& l = m.levels[L];
+      std::vector<int32_t>& s = suffixFirstChild_[L];
+      s.assign(l.size() + 1, INT32_MAX);
+      for (size_t k = l.size(); k-- > 0;) {
+        int32_t b = l[k];
+        int32_t first =
+            m.childStart[b] < m.childStart[b + 1] ? m.childList[m.childStart[b]] : INT32_MAX;
+        s[k] = std::min(s[k + 1], first);
+        if (oddChildren_[b] && lastOdd_[L] < 0) lastOdd_[L] = static_cast<int32_t>(k);
       }
-    } else {
-      marked_.assign(m.n, 0);
     }
+    marked_.assign(m.n, 0);
   }
 
   void run(Axis& a, int32_t root, int64_t d) {
     if (d == 0) return;
-    if (regular_) {
-      int32_t c = root;
-      if (m_.childStart[c] == m_.childStart[c + 1]) return;
-      int32_t child = m_.childList[m_.childStart[c]];
-      for (;;) {
+    if (m_.childStart[root] == m_.childStart[root + 1]) return;
+    if (!oddChildren_[root]) {
+      chain_.clear();
+      bool suffixes = true;
+      for (int32_t child = m_.childList[m_.childStart[root]];;) {
         int32_t L = m_.gen[child], p = m_.levelPos[child];
-        a.shifts.addFrom(L, p, d);
+        chain_.push_back({L, p});
+        if (p <= lastOdd_[L]) {
+          suffixes = false;
+          break;
+        }
         int32_t next = suffixFirstChild_[L][p];
         if (next == INT32_MAX) break;
         child = next;
       }
-      return;
+      if (suffixes) {
+        for (auto [L, p] : chain_) a.shifts.addFrom(L, p, d);
+        return;
+      }
     }
     // Any shape: mark in list order, as the walk defines it.
     std::vector<int32_t> queue{root};
@@ -160,8 +167,10 @@ class ChildGroupShift {
 
  private:
   TreeModel& m_;
-  bool regular_ = false;
+  std::vector<uint8_t> oddChildren_;
+  std::vector<int32_t> lastOdd_;
   std::vector<std::vector<int32_t>> suffixFirstChild_;
+  std::vector<std::pair<int32_t, int32_t>> chain_;
   std::vector<uint8_t> marked_;
 };
 

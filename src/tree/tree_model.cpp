@@ -326,10 +326,14 @@ bool SlotsFit(const TreeModel& m) {
 
 std::string ValidateTreeForLayout(const TreeModel& m, int levelLimit) {
   if (m.damaged) return "Part of this chart is damaged, so it cannot be laid out.";
-  for (int32_t i = 0; i < m.n; ++i)
-    if (m.gen[i] < 0 || m.gen[i] >= levelLimit)
-      return "This chart has more generations than can be laid out (at most " +
+  for (int32_t i = 0; i < m.n; ++i) {
+    if (m.gen[i] < 0)
+      return "A box of this chart has a generation number below zero, so the chart cannot be "
+             "laid out. It was left as it was.";
+    if (m.gen[i] >= levelLimit)
+      return "This chart has more generations than this layout can show (at most " +
              std::to_string(levelLimit) + "). It was left as it was.";
+  }
   // Links walked by the layouts must not lead back to where they started.
   std::vector<uint8_t> state(m.n, 0);  // 0 new, 1 on the current path, 2 done
   std::vector<std::pair<int32_t, int>> stack;

@@ -143,7 +143,7 @@ TEST(FinishLayout, ChartsThatCannotBeLaidOutAreRefusedUntouched) {
   };
   const Case cases[] = {
       {"level 120", 1, {BoxSpec{}, deep}, kTopToBottom, "generations"},
-      {"negative level", 3, {below}, kLeftToRight, "generations"},
+      {"negative level", 3, {below}, kLeftToRight, "below zero"},
       {"parent loop", 1, {loopA, loopB}, kTopToBottom, "circle"},
       {"ancestor loop", 3, {pa, pb}, kLeftToRight, "circle"},
       {"hourglass columns", 6, {hundred}, kLeftToRight, "100"},
