@@ -15,6 +15,13 @@ class GuiUi : public Ui {
   int showMessage(const MessageSpec& m) override;
   void setBusyCursor(int cursor) override;
   bool shiftHeld() override;
+  void progressOpen(std::string_view message, int64_t total, bool cancellable) override;
+  void progressMessage(std::string_view message) override;
+  void progressSetRange(int64_t total) override;
+  bool progressStep(int64_t done) override;
+  void progressClose() override;
+  // The chart names a font this system lacks: the user picks a stand-in.
+  int askMissingFont(std::string_view fontName, const std::vector<std::string>& installed) override;
 
  protected:
   // The program's own cursor of that number; the arrow for numbers it does

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "dialogs/message_dialog.h"
 #include "foundation/progress.h"
 #include "foundation/string_table.h"
 
@@ -15,9 +16,7 @@ namespace {
 
 QPointer<ProgressWindow> g_window;
 
-QString fromChart(std::string_view s) {
-  return QString::fromLatin1(s.data(), static_cast<qsizetype>(s.size()));
-}
+QString fromChart(std::string_view s) { return MessageQString(s); }
 
 QColor captionColour() {
   return QApplication::palette().color(QPalette::Active, QPalette::Highlight);

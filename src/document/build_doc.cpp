@@ -99,6 +99,8 @@ void StartNewChart(MemHandle handle, int startCommand, ImageLoader* loader) {
   SetCurrentDoc(handle);
   ChartDocRef doc = CurrentDoc();
   if (!doc) return;
+  // The style reset of a new single-page pedigree sizes its boxes again.
+  SetBoxMeasurer(MeasureBoxOnReference);
   if (startCommand == 606)
     RunTimelineStartCommand();
   else if (startCommand)

@@ -285,6 +285,17 @@ void MeasureChart() {
   UpdateChartExtent();
 }
 
+void MeasureBoxOnReference(BoxRecord box) {
+  ChartDocRef doc = CurrentDoc();
+  DrawContext* ref = doc ? ReferenceDC(doc) : nullptr;
+  if (!ref) return;
+  DrawTargetScope target(ref);
+  std::optional<FontStateScope> fonts;
+  FontState* fs = currentFontState();
+  if (!fs || (fs->first != ref && fs->second != ref)) fonts.emplace(ref, ref);
+  MeasureBox(box);
+}
+
 void UpdateChartExtent() {
   ChartDocRef doc = CurrentDoc();
   if (!doc) return;

@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include "document/records.h"
 #include "render/draw_context.h"
 
 namespace q {
@@ -25,6 +26,8 @@ void DrawChartLayers();
 // Brings every box's and caption's size up to date on the reference context,
 // routes the connecting lines again and updates the extent.
 void MeasureChart();
+// Sizes one box from its text on the reference context, as MeasureChart does.
+void MeasureBoxOnReference(BoxRecord box);
 
 // The screen's page grid: a dot every inch and dotted page breaks.
 void DrawPageGrid(int32_t dpi);
