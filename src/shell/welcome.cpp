@@ -57,7 +57,7 @@ QPixmap WelcomePicture() {
   line.setPixelSize(15);
   p.setFont(line);
   p.drawText(QRect(0, 70, pm.width(), 24), Qt::AlignCenter, "Charts of your family history");
-  paintTree(p, QRect(60, 110, 300, 130));
+  paintTree(p, QRect(60, 108, 300, 120));
   return pm;
 }
 
