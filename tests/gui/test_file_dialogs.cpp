@@ -81,9 +81,9 @@ TEST(FileDialogs, ConfigurationsComeFromTheStringTable) {
   for (auto [save, set] : {std::pair{false, 0}, {false, 3}, {false, 7}, {true, 1}, {true, 8}})
     EXPECT_FALSE(FileDialogConfigFor(save, set).valid) << save << " " << set;
   GuiApp();
-  FileSpec spec;
-  EXPECT_EQ(OpenFileDialog(nullptr, 7, spec), 0);
-  EXPECT_EQ(SaveFileDialog(nullptr, 2, "", spec), 0);
+  FileSpec file;
+  EXPECT_EQ(OpenFileDialog(nullptr, 7, file), 0);
+  EXPECT_EQ(SaveFileDialog(nullptr, 2, "", file), 0);
 
   // A name typed bare takes the extension of the chosen filter.
   EXPECT_EQ(SuffixForFilter("Enhanced Metafile (*.emf)", "bmp"), "emf");
