@@ -4,21 +4,19 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QDesktopServices>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMessageBox>
 #include <QMimeData>
-#include <QProcess>
-#include <QUrl>
 
 #include "document/build_doc.h"
 #include "document/chart_doc.h"
 #include "document/preferences.h"
+#include "shell/about.h"
 #include "shell/build_chart.h"
+#include "shell/companion.h"
+#include "shell/file_dialogs.h"
+#include "shell/help.h"
 #include "shell/menu_state.h"
 #include "shell/startup.h"
 #include "view/chart_child.h"
@@ -82,12 +80,6 @@ void FrameWindow::installMenuBar(MenuFamily f) {
   refreshMenuState();
 }
 
-std::string FrameWindow::companionPath() const {
-  QString configured = qEnvironmentVariable("QUORREL_COMPANION");
-  if (!configured.isEmpty()) return configured.toStdString();
-  return JoinDirName(shellState().programDirectory, "Fennic7m.EXE");
-}
-
 bool FrameWindow::commandAvailable(int c) const {
   switch (c) {
     case 91:
@@ -101,10 +93,10 @@ bool FrameWindow::commandAvailable(int c) const {
     case 40021: return true;
     case 102: return active_ != nullptr;
     case 93:
-    case 111: return QFileInfo(qpath(companionPath())).isExecutable();
+    case 111: return CompanionAvailable();
     case 40022:
     case 40023:
-    case 40024: return QFileInfo::exists(qpath(shellState().helpFile));
+    case 40024: return HelpAvailable();
     case 105:
     case 152: return false;  // graphic export and the clipboard copy are not wired yet
     default: break;
@@ -148,7 +140,7 @@ void FrameWindow::routeCommand(int c, intptr_t lParam) {
       break;
     }
     case 93:
-    case 111: QProcess::startDetached(qpath(companionPath()), {}); break;
+    case 111: StartCompanion(); break;
     case 94:
     case 112: close(); break;
     case 102:
@@ -157,13 +149,10 @@ void FrameWindow::routeCommand(int c, intptr_t lParam) {
     case 901: mdi_->cascadeSubWindows(); break;
     case 902: mdi_->tileSubWindows(); break;
     case 903: closeAllCharts(); break;
-    case 40021:
-      QMessageBox::about(this, tr("About Quorrel"),
-                         tr("Quorrel\nCharts of family history from the family-tree program."));
-      break;
+    case 40021: ShowAbout(this); break;
     case 40022:
     case 40023:
-    case 40024: QDesktopServices::openUrl(QUrl::fromLocalFile(qpath(shellState().helpFile))); break;
+    case 40024: OpenHelp(c); break;
     default:
       if (c >= kFirstWindowItem) {
         QList<QMdiSubWindow*> list = mdi_->subWindowList();
@@ -186,11 +175,9 @@ void FrameWindow::runChildCommand(ChartChildWindow* child, int c, intptr_t lPara
 }
 
 void FrameWindow::openDialog() {
-  const ShellState& s = shellState();
-  QString path = QFileDialog::getOpenFileName(this, tr("Open Chart File"), qpath(s.chartsDirectory),
-                                              tr("Chart File(*.cht);;All Files (*)"));
-  if (path.isEmpty()) return;
-  SetCommandLine(shellState(), path.toLocal8Bit().toStdString());
+  FileSpec chosen;
+  if (OpenFileDialog(this, kOpenChartSet, chosen) != 1) return;
+  SetCommandLine(shellState(), JoinPath(chosen));
   buildOrOpen(shellState().commandPath);
 }
 
@@ -209,6 +196,17 @@ bool FrameWindow::buildOrOpen(const std::string& path) {
   installMenuBar(IsTimelineKind(d.chartKind()) ? MenuFamily::Timeline : MenuFamily::Tree);
   connect(child, &QObject::destroyed, this,
           [this] { QTimer::singleShot(0, this, &FrameWindow::syncActiveChart); });
+  // The strip's fields send their commands to this chart, as its menus would.
+  child->statusStrip()->setCommandFilter([this](int c) { return commandAvailable(c); });
+  connect(child->statusStrip(), &StatusStrip::commandChosen, this,
+          [this, target = QPointer<ChartChildWindow>(child)](int c) {
+            if (!target) return;
+            if (active_ != target) {
+              mdi_->setActiveSubWindow(target);
+              if (active_ != target) onSubWindowActivated(target);
+            }
+            routeCommand(c);
+          });
   child->show();
   mdi_->setActiveSubWindow(child);
   // Offscreen or while the frame is not the active window the work area may

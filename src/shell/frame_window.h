@@ -60,7 +60,6 @@ class FrameWindow : public QMainWindow {
   void openDialog();
   void bringToFront();
   void runChildCommand(ChartChildWindow* child, int command, intptr_t lParam);
-  std::string companionPath() const;
 
   QMdiArea* mdi_;
   std::unique_ptr<MenuBars> menus_;

@@ -12,10 +12,12 @@
 #include "platform/printer_port.h"
 #include "platform/qt_ports.h"
 #include "platform/qt_settings.h"
+#include "platform/reference_context.h"
 #include "platform/single_instance.h"
 #include "render/font_table.h"
 #include "shell/frame_window.h"
 #include "shell/startup.h"
+#include "shell/welcome.h"
 
 namespace q {
 
@@ -49,6 +51,9 @@ int RunGui(int argc, char** argv) {
   const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
   LoadPreferences(prefs(), s.programDirectory, shift);
   QDir().mkpath(QString::fromLocal8Bit(s.chartsDirectory.c_str()));
+
+  // Started without a file: the welcome picture first, then the frame asks for one.
+  if (!s.hasCommandLine) ShowWelcome();
 
   int status = 0;
   {

@@ -1,14 +1,13 @@
 #include "view/chart_child.h"
 
 #include <QCloseEvent>
-#include <QDir>
-#include <QFileDialog>
 #include <QScrollBar>
 #include <QSizeGrip>
 
 #include "document/chart_doc.h"
 #include "foundation/ports.h"
 #include "shell/build_chart.h"
+#include "shell/file_dialogs.h"
 #include "shell/startup.h"
 #include "view/chart_dispatch.h"
 #include "view/chart_view.h"
@@ -48,7 +47,10 @@ void ChartChildWindow::becomeActive() {
   SetCurrentDoc(doc_);
   SetActiveChildWindow(this);
   ChartDocRef d = CurrentDoc();
-  if (d) strip_->setZoom(d.zoom());
+  if (d) {
+    strip_->setZoom(d.zoom());
+    strip_->setChartKind(d.chartKind());
+  }
   // Activating a chart always shows its top-left corner.
   ResetChartView();
 }
@@ -95,15 +97,9 @@ int ChartChildWindow::save(bool askForName) {
   if (!d) return 2;
   FileSpec file = ChartFileOf(doc_);
   if (askForName || !d.hasFile()) {
-    QString start = file.name.empty() || !d.hasFile()
-                        ? QStringLiteral("Untitled")
-                        : QString::fromLocal8Bit(FileSpecName(file).c_str());
-    QString dir = QString::fromLocal8Bit(shellState().chartsDirectory.c_str());
-    QString path = QFileDialog::getSaveFileName(this, tr("Save Chart File"),
-                                                QDir(dir).filePath(start), tr("Chart File(*.cht)"));
-    if (path.isEmpty()) return 1;
-    if (QFileInfo(path).suffix().isEmpty()) path += ".cht";
-    SplitPath(path.toLocal8Bit().toStdString(), file);
+    // A chart built from a hand-off file has no name of its own yet.
+    std::string start = d.hasFile() ? FileSpecName(file) : std::string();
+    if (SaveFileDialog(this, kSaveChartSet, start, file) != 1) return 1;
   }
   // A failed save has been reported and leaves the chart as it was.
   int rc = ShellSaveChartFile(file) ? 0 : 2;
