@@ -10,6 +10,7 @@
 #include <QMimeData>
 
 #include "document/build_doc.h"
+#include "print/export.h"
 #include "document/chart_doc.h"
 #include "document/preferences.h"
 #include "shell/about.h"
@@ -98,7 +99,7 @@ bool FrameWindow::commandAvailable(int c) const {
     case 40023:
     case 40024: return HelpAvailable();
     case 105:
-    case 152: return false;  // graphic export and the clipboard copy are not wired yet
+    case 152: return active_ != nullptr;
     default: break;
   }
   if (c >= kFirstWindowItem) return true;
@@ -123,6 +124,17 @@ void FrameWindow::refreshMenuState() {
   }
 }
 
+// Save Graphic File: a metafile for an "emf" name, a bitmap file otherwise.
+void FrameWindow::saveGraphicFile() {
+  if (!active_) return;
+  FileSpec chosen;
+  if (SaveFileDialog(this, kSaveGraphicSet, std::string(), chosen) != 1) return;
+  CurrentDocScope scope(active_->doc());
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  ExportGraphicFile(JoinPath(chosen));
+  QGuiApplication::restoreOverrideCursor();
+}
+
 void FrameWindow::routeCommand(int c, intptr_t lParam) {
   if (!commandAvailable(c)) return;
   ++busy_;
@@ -145,6 +157,15 @@ void FrameWindow::routeCommand(int c, intptr_t lParam) {
     case 112: close(); break;
     case 102:
       if (active_) active_->close();
+      break;
+    case 105: saveGraphicFile(); break;
+    case 152:
+      if (active_) {
+        CurrentDocScope scope(active_->doc());
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        CopyChartToClipboard();
+        QGuiApplication::restoreOverrideCursor();
+      }
       break;
     case 901: mdi_->cascadeSubWindows(); break;
     case 902: mdi_->tileSubWindows(); break;

@@ -58,6 +58,7 @@ class FrameWindow : public QMainWindow {
   void fillWindowList();
   void processRequests();
   void openDialog();
+  void saveGraphicFile();
   void bringToFront();
   void runChildCommand(ChartChildWindow* child, int command, intptr_t lParam);
 
