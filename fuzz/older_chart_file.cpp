@@ -27,12 +27,12 @@ class Fonts : public q::FontCatalog {
 };
 
 const q::FileSpec& savedSpec() {
-  static const q::FileSpec spec = [] {
+  static const q::FileSpec file = [] {
     q::FileSpec s;
     q::SplitPath("/tmp/quorrel-fuzz-older-" + std::to_string(getpid()) + ".cht", s);
     return s;
   }();
-  return spec;
+  return file;
 }
 
 bool linksInside(q::ListHandle boxes) {
@@ -40,9 +40,8 @@ bool linksInside(q::ListHandle boxes) {
   for (int32_t i = 0; i < list.count(); ++i) {
     q::BoxRecord b(list[i]);
     if (!b) return false;
-    for (int32_t link :
-         {int32_t(b.parentLink()), int32_t(b.spouseLink()), int32_t(b.spouseALink()),
-          int32_t(b.fatherLink()), int32_t(b.motherLink())})
+    for (int32_t link : {int32_t(b.parentLink()), int32_t(b.spouseLink()), int32_t(b.spouseALink()),
+                         int32_t(b.fatherLink()), int32_t(b.motherLink())})
       if (link < -1 || link >= list.count()) return false;
   }
   return true;
