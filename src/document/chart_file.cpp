@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/chart_doc.h"
+#include "document/older_chart_file.h"
 #include "document/records.h"
 #include "foundation/bytes.h"
 #include "foundation/messages.h"
@@ -282,11 +283,8 @@ int16_t ReadChartFile(const FileSpec& file) {
   // A chart's blocks are sized by 32-bit fields; anything larger is not ours.
   if (!ReadWholeFile(JoinPath(file), data, 0xFFFFFFFFu)) return kReadDamaged;
   if (data.size() >= 2 &&
-      rdU16(reinterpret_cast<const uint8_t*>(data.data()), 0) == kOlderFileVersion) {
-    // Older chart files have a reader of their own, which is not part of
-    // this program yet.
-    return kReadDamaged;
-  }
+      rdU16(reinterpret_cast<const uint8_t*>(data.data()), 0) == kOlderFileVersion)
+    return ReadOlderChartData(data);
   CheckedFile cf;
   int16_t result = checkFile(data, cf);
   if (result != kReadOk) return result;
