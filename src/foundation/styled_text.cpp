@@ -353,7 +353,7 @@ std::vector<StyledPiece> StyledPieces(std::string_view text, size_t from, size_t
     }
     flush();
     if (IsRaisedCode(*c))
-      out.push_back({RaisedText(*c), RaisedStyle(style), true});
+      out.push_back({RaisedText(*c), RaisedStyle(style), true, RaisedLift(style)});
     else
       ApplyCode(style, *c);
   });

@@ -105,6 +105,7 @@ struct StyledPiece {
   std::string text;
   RunStyle style;
   bool raised = false;
+  int lift = 0;  // pixels above the base line (raised items)
 };
 // The pieces of text[from, to) starting in `style`; line feeds and carriage
 // returns are not drawn. `style` is left as it stands at `to`.
