@@ -79,6 +79,7 @@ class PopupListWindow : public QWidget {
   // it has closed.
   int exec(const QRect& place);
 
+  const PopupItemList& list() const { return list_; }
   int itemHeight() const { return itemHeight_; }
   int listWidth() const { return width_; }
   int highlighted() const { return highlight_; }
