@@ -119,7 +119,6 @@ int ColorPicker::codeAt(QPoint p) const {
 int ColorPicker::exec(QPoint topLeft) {
   move(topLeft);
   show();
-  raise();
   activateWindow();
   setFocus();
   if (isVisible()) loop_.exec();

@@ -218,7 +218,6 @@ int PopupListWindow::exec(const QRect& place) {
   setGeometry(place);
   scrollToShow(highlight_);
   show();
-  raise();
   activateWindow();
   setFocus();
   if (isVisible()) loop_.exec();
