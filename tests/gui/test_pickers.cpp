@@ -68,6 +68,11 @@ class PickerFixture : public ::testing::Test {
     pending = nullptr;
   }
 
+  // The application must exist before the dialog is made, in any order the
+  // tests run.
+  struct AppFirst {
+    AppFirst() { App(); }
+  } appFirst;
   QWidget dialog;
   PopupField* field = nullptr;
   QWidget* target = nullptr;
