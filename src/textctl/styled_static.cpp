@@ -13,6 +13,7 @@ namespace {
 constexpr int kFrameIndent = 12;
 constexpr int kMaxLines = 10;
 constexpr int kLineStep = 14;
+constexpr int kWidestHint = 360;
 
 }  // namespace
 
@@ -64,7 +65,7 @@ int StyledStatic::lineStep() const {
 }
 
 QSize StyledStatic::sizeHint() const {
-  // As wide as the longest line, as high as all the lines.
+  // As wide as the longest line, up to a readable measure; long texts wrap.
   std::vector<StyledLine> lines =
       BreakStyledLines(parsed_.text, 1 << 28, startStyle(), QtMeasure(font()));
   MeasureRun measure = QtMeasure(font());
@@ -76,8 +77,8 @@ QSize StyledStatic::sizeHint() const {
       lw += measure(piece.text, piece.style);
     w = std::max(w, lw);
   }
-  int n = std::min<int>(static_cast<int>(lines.size()), kMaxLines);
-  return {w + (parsed_.frame ? 2 * kFrameIndent : 0), n * lineStep() + 2};
+  w = std::min(w + (parsed_.frame ? 2 * kFrameIndent : 0), kWidestHint);
+  return {w, heightForWidth(w)};
 }
 
 int StyledStatic::heightForWidth(int w) const {
