@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "controls/kit_controls.h"
+#include "controls/kit_factory.h"
 #include "controls/number_field.h"
 #include "foundation/messages.h"
 #include "support/test_ports.h"
@@ -53,6 +54,45 @@ TEST(KitControls, TemplateTextsGiveTheOptions) {
   EXPECT_EQ(label.text(), "Font:");
   EXPECT_TRUE(label.options().bold && label.options().right);
   EXPECT_EQ(LabelAlignment(label.options()) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+}
+
+TEST(KitControls, DialogsMakeEveryKindFromItsTemplateText) {
+  App();
+  QWidget dialog;
+  struct Case {
+    const char* className;
+    const char* text;
+    bool reports;
+  };
+  const Case cases[] = {
+      {"FTEXT_STATIC", "Box°BF", false},
+      {"FTEXT_EDIT", "°SF50L2000", true},
+      {"NEWSTATIC", "Font:°BR", false},
+      {"BITMAPBTN", "°1400", true},
+      {"RWBUTT", "Delete Box...°1201", true},
+      {"POPUPCTRL", "8", true},
+      {"REUTAB", "", true},
+      {"CUSDRAW", "°15", false},
+      {"NUMCONTROL", "", true},
+  };
+  for (const Case& c : cases) {
+    std::optional<KitKind> kind = KitKindOfClass(c.className);
+    ASSERT_TRUE(kind) << c.className;
+    QWidget* w = CreateKitControl(*kind, Deg(c.text), &dialog);
+    ASSERT_NE(w, nullptr) << c.className;
+    EXPECT_EQ(w->parentWidget(), &dialog);
+    EXPECT_EQ(ConnectKitCommand(w, [](int) {}), c.reports) << c.className;
+  }
+  EXPECT_FALSE(KitKindOfClass("OV_CTL"));
+  auto* deco =
+      qobject_cast<Decoration*>(CreateKitControl(KitKind::Decoration, Deg("°29"), &dialog));
+  ASSERT_NE(deco, nullptr);
+  EXPECT_EQ(deco->decorationStyle(), 29);
+  auto* field = CreateKitControl(KitKind::PopupField, "8", &dialog);
+  int notified = -1;
+  ConnectKitCommand(field, [&](int n) { notified = n; });
+  QTest::mousePress(field, Qt::LeftButton);
+  EXPECT_EQ(notified, 0);
 }
 
 TEST(KitControls, BitmapButtonShowsOneThirdAndReportsWhileHeld) {
