@@ -2,6 +2,8 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <memory>
+#include <optional>
 
 #include "foundation/ansi_text.h"
 #include "render/font_table.h"
@@ -34,8 +36,19 @@ QColor CodeColor(int code) {
 }
 
 MeasureRun QtMeasure(const QFont& base) {
-  return [base](std::string_view run, const RunStyle& style) {
-    return QFontMetrics(RunFont(style, base)).horizontalAdvance(QStringFromAnsi(run));
+  // Line breaking measures character by character; the metrics of the style
+  // in force are kept between calls.
+  struct Cache {
+    std::optional<RunStyle> style;
+    std::optional<QFontMetrics> metrics;
+  };
+  auto cache = std::make_shared<Cache>();
+  return [base, cache](std::string_view run, const RunStyle& style) {
+    if (!cache->style || !(*cache->style == style)) {
+      cache->style = style;
+      cache->metrics.emplace(RunFont(style, base));
+    }
+    return cache->metrics->horizontalAdvance(QStringFromAnsi(run));
   };
 }
 
