@@ -242,7 +242,9 @@ bool StyledEdit::replaceSelection(std::string_view bytes) {
   next += TransitionCodes(after, here);
   next += StyleCodesIn(std::string_view(text_).substr(a, b - a));
   next.append(text_.substr(b));
-  if (StyledLength(next) > options_.maxLength ||
+  // Codes count no characters, so the bytes get a bound of their own.
+  const size_t byteLimit = 16 * static_cast<size_t>(std::max(options_.maxLength, 0)) + 4096;
+  if (StyledLength(next) > options_.maxLength || next.size() > byteLimit ||
       (options_.hasLineLimit && options_.maxLines > 0 &&
        static_cast<int>(layoutOf(next).size()) > options_.maxLines)) {
     ui().beep(0);
