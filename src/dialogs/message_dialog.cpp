@@ -8,8 +8,10 @@
 #include <QShowEvent>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "foundation/ansi_text.h"
+#include "textctl/styled_static.h"
 
 namespace q {
 namespace {
@@ -56,17 +58,14 @@ MessageDialog::MessageDialog(const MessageSpec& m, QWidget* parent) : QDialog(pa
   picture->setFixedSize(side, side);
   picture->setAlignment(Qt::AlignTop | Qt::AlignLeft);
 
-  text_ = new QLabel(this);
+  text_ = new StyledStatic({}, this);
   text_->setObjectName(QStringLiteral("messageText"));
-  text_->setTextFormat(Qt::PlainText);
-  text_->setWordWrap(true);
-  text_->setText(MessageQString(m.text));
+  text_->setVisibleText(m.text);
   // About 187 x 36 dialog units of text.
   QFontMetrics fm(text_->font());
   text_->setMinimumWidth(fm.averageCharWidth() * 187 / 4);
-  text_->setMinimumHeight(fm.height() * 36 / 8);
-  text_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  text_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  text_->setMinimumHeight(
+      std::max(fm.height() * 36 / 8, text_->heightForWidth(text_->minimumWidth())));
 
   auto* top = new QHBoxLayout;
   top->addWidget(picture, 0, Qt::AlignTop);

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "foundation/ports.h"
+#include "textctl/styled_static.h"
 
-class QLabel;
 class QPushButton;
 
 namespace q {
@@ -31,7 +31,7 @@ class MessageDialog : public QDialog {
   int run();
 
   QPushButton* button(int id) const;
-  QLabel* textLabel() const { return text_; }
+  StyledStatic* textLabel() const { return text_; }
 
  protected:
   void reject() override;
@@ -40,7 +40,7 @@ class MessageDialog : public QDialog {
  private:
   void addButton(int id, const QString& label);
 
-  QLabel* text_ = nullptr;
+  StyledStatic* text_ = nullptr;
   QPushButton* buttons_[8] = {};
   int escapeId_ = 2;
   bool centred_ = false;
