@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "controls/kit_factory.h"
+
 namespace q {
 namespace {
 
@@ -100,6 +102,15 @@ void DialogHost::build(const DialogSpec& spec) {
         auto* cb = new QComboBox(this);
         connect(cb, &QComboBox::activated, this, [this, id](int) { command(id); });
         w = cb;
+        break;
+      }
+      case ControlKind::Kit: {
+        // The kit control reads its own options from the whole template text.
+        w = CreateKitControl(static_cast<KitKind>(c.kit), QString::fromLatin1(c.text), this);
+        if (!w) w = new QWidget(this);
+        ConnectKitCommand(w, [this, id](int) {
+          if (!updating_) command(id);
+        });
         break;
       }
     }

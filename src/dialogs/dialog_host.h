@@ -30,7 +30,8 @@ enum class ControlKind {
   Edit,
   List,
   Combo,
-  Group
+  Group,
+  Kit  // one of the program's own controls (ControlSpec::kit names which)
 };
 
 // Text: the visible text, optionally followed by '°' and option letters or a
@@ -40,6 +41,8 @@ struct ControlSpec {
   ControlKind kind;
   const char* text;
   int x, y, w, h;
+  // For ControlKind::Kit: the KitKind (controls/kit_factory.h) as a number.
+  int kit = -1;
 };
 
 struct DialogSpec {
