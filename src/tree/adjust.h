@@ -41,7 +41,7 @@ int Squeeze();
 // when given).
 int32_t SqueezeTo(int32_t target, int message, bool* cancelled = nullptr);
 // The same on a loaded model (for benchmarks and the document wrapper).
-int32_t SqueezeModel(TreeModel& m, int32_t target, bool* cancelled = nullptr);
+int32_t SqueezeModel(TreeModel& m, int orientation, int32_t target, bool* cancelled = nullptr);
 
 // Stretches the chart by dx and dy per step of the document's orientation;
 // the Global drag of any box other than the first, and the vertical fill.
