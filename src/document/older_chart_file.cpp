@@ -15,6 +15,7 @@
 #include "print/printer_settings.h"
 #include "render/font_table.h"
 #include "render/render_pass.h"
+#include "tree/adjust.h"
 
 namespace q {
 namespace {
@@ -432,11 +433,12 @@ int16_t ReadOlderChartData(std::string_view data) {
   lists.kept = true;
 
   // Old records carry no measured text: size them on the chart's printer,
-  // which also routes the connecting lines.
+  // then trim them by the chart's mode and route the lines again.
   if (InitPrinterSettings(PrinterBlockOf(doc))) CompleteChartPrinter(doc);
   doc.pagesAcross() = 1;
   doc.pagesDown() = 1;
   MeasureChart();
+  if (!IsTimelineKind(doc.chartKind())) ApplyTrim();
   doc.modified() = result == kReadOk ? 1 : 0;
   return result;
 }
