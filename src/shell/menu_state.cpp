@@ -4,6 +4,7 @@
 
 #include "document/preferences.h"
 #include "foundation/bytes.h"
+#include "tree/undo.h"
 
 namespace q {
 namespace {
@@ -44,10 +45,10 @@ QString PlainMenuText(const QString& text) {
 }
 
 int UndoMenuText(ChartDocRef doc, QString& text) {
-  // The undo record is filled in by the undo code; without it nothing can be undone.
-  (void)doc;
-  text = QStringLiteral("Can't Undo");
-  return 0;
+  std::string t;
+  int result = UndoMenuText(doc, t);
+  text = QString::fromLatin1(t.c_str());
+  return result;
 }
 
 MenuStateOutput UpdateMenuState(MenuBars& bars, MenuFamily f, const MenuStateInput& in) {
