@@ -4,6 +4,7 @@
 
 #include "document/preferences.h"
 #include "foundation/bytes.h"
+#include "platform/qt_draw_context.h"
 #include "tree/undo.h"
 
 namespace q {
@@ -47,7 +48,7 @@ QString PlainMenuText(const QString& text) {
 int UndoMenuText(ChartDocRef doc, QString& text) {
   std::string t;
   int result = UndoMenuText(doc, t);
-  text = QString::fromLatin1(t.c_str());
+  text = StringFromAnsi(t);
   return result;
 }
 

@@ -132,15 +132,22 @@ int treeCommand(ChartDocRef d, int c, CommandKeys keys) {
     case 201:
     case 202:
     case 203: RunLayoutCommand(c - 200, keys.shift, keys.ctrl); return 1;
-    case 212:
-      RecordUndo(0, kUndoRedrawChart);
+    case 212: {
+      MemHandle undo = TakeUndo(0, kUndoRedrawChart, false);
       ui().setBusyCursor(kBusyCursor);
-      Squeeze();
-      CenterChart(true);
-      chartView().resetChartView(false);
-      changed(d);
+      if (Squeeze() != 0) {
+        // Cancelled: the chart is as it was, so the earlier step stays.
+        FreeUndo(undo);
+      } else {
+        FreeUndo(d.undo());
+        d.undo() = undo;
+        CenterChart(true);
+        chartView().resetChartView(false);
+        changed(d);
+      }
       ui().setBusyCursor(kNormalCursor);
       return 1;
+    }
     default: break;
   }
   if (isRange(c, 231, 234)) {

@@ -284,8 +284,12 @@ MemHandle ApplyUndo(MemHandle record, bool makeRedo) {
   bool extentChanged =
       doc.extentX() != u.pageBlock(kExtentXWord) || doc.extentY() != u.pageBlock(kExtentYWord);
   if (extentChanged) {
+    // The view stays where it is scrolled to; only the page figures return.
+    const uint32_t originX = doc.originX(), originY = doc.originY();
     for (int k = 0; k < kPageBlockWords; ++k)
       wrU32(doc.p, kPageBlockOffset + 4 * k, u.pageBlock(k));
+    doc.originX() = originX;
+    doc.originY() = originY;
     chartView().resetChartView(true);
   }
   chartView().refreshMenus();

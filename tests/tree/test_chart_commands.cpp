@@ -202,3 +202,29 @@ TEST_F(TimelineCommandTest, TheInitialLayoutClearsTheUndoStep) {
   EXPECT_EQ(doc.modified(), 1);
   EXPECT_EQ(Name(0), "Bell");
 }
+
+TEST(ChartCommand, ACancelledSqueezeKeepsTheChartAndTheEarlierStep) {
+  test::ScopedUi ui;
+  std::vector<test::BoxSpec> boxes;
+  boxes.push_back({.gen = 0});
+  for (int i = 0; i < 6; ++i) boxes.push_back({.gen = 1, .parent = 0});
+  ChartDoc chart(1, boxes, 1);
+  ASSERT_EQ(ChartCommand(603), 1);  // columns, far wider than the page below
+  chart.doc().pageWidth() = 60;
+  chart.doc().modified() = 0;
+  RecordUndo(0, kUndoMoveBox);
+  const std::vector<uint8_t> before = chart.listBytes();
+
+  ui.ui.progressSteps = 0;  // the layout's steps are counted too
+  ui.ui.cancelAtStep = 1;
+  ASSERT_EQ(ChartCommand(212), 1);
+  EXPECT_GE(ui.ui.progressSteps, 1);
+  EXPECT_EQ(chart.listBytes(), before);
+  EXPECT_EQ(UndoText(), "Undo Move Box");
+  EXPECT_EQ(chart.doc().modified(), 0);
+
+  ui.ui.cancelAtStep = -1;
+  ASSERT_EQ(ChartCommand(212), 1);
+  EXPECT_EQ(UndoText(), "Undo Redraw Chart");
+  EXPECT_EQ(chart.doc().modified(), 1);
+}
