@@ -70,3 +70,27 @@ TEST_F(FrameTest, BordersCheckTheirItemAndDialogCommandsStayGrey) {
   for (int c : {157, 158, 205, 206, 207}) EXPECT_FALSE(item(c)->isEnabled()) << c;
   for (int c : {155, 156, 213, 231, 263, 2000}) EXPECT_TRUE(item(c)->isEnabled()) << c;
 }
+
+TEST_F(FrameTest, TimelineShadowAndBarHeightFollowTheirMenuItems) {
+  ChartChildWindow* child = build(test::Sample("timeline.txt"));
+  ASSERT_NE(child, nullptr);
+  MenuBars& m = frame->menus();
+  auto item = [&](int c) { return m.action(MenuFamily::Timeline, c); };
+  auto header = [&] {
+    ChartDocRef d = docOf(child);
+    TimelineHeader t(MemLock(d.timeline()));
+    std::pair<int, int> v{t.barShadowDepth(), t.barHeight()};
+    MemUnlock(d.timeline());
+    return v;
+  };
+  EXPECT_EQ(item(151)->text(), "Can't Undo\tCtrl+Z");  // the initial layout clears it
+  item(261)->trigger();
+  EXPECT_EQ(header().first, 0);
+  EXPECT_TRUE(item(261)->isChecked());
+  item(385)->trigger();
+  EXPECT_EQ(header().second, 12);
+  EXPECT_TRUE(item(385)->isChecked());
+  EXPECT_EQ(item(151)->text(), "Undo Size Legend\tCtrl+Z");
+  for (int c : {301, 302, 303, 351, 366, 386}) EXPECT_FALSE(item(c)->isEnabled()) << c;
+  EXPECT_FALSE(item(353)->isEnabled());  // the sample has no perspectives
+}

@@ -228,3 +228,23 @@ TEST(ChartCommand, ACancelledSqueezeKeepsTheChartAndTheEarlierStep) {
   EXPECT_EQ(UndoText(), "Undo Redraw Chart");
   EXPECT_EQ(chart.doc().modified(), 1);
 }
+
+TEST(ChartCommand, CenterAndTopLeftMoveTheChartAndUndoPutsItBack) {
+  test::ScopedUi ui;
+  ChartDoc chart(1, {{.gen = 0}, {.gen = 1, .parent = 0}, {.gen = 1, .parent = 0}}, 1);
+  ASSERT_EQ(ChartCommand(601), 1);
+  chart.doc().pageWidth() = 1000;
+  chart.doc().pageHeight() = 1000;
+  for (int command : {155, 156}) {
+    SCOPED_TRACE(command);
+    const auto before = chart.all();
+    ASSERT_EQ(ChartCommand(command), 1);
+    EXPECT_NE(chart.box(0).x, before[0].x);
+    EXPECT_EQ(UndoText(), "Undo Move Chart");
+    ASSERT_EQ(ChartCommand(151), 1);
+    for (int32_t i = 0; i < chart.count(); ++i) {
+      EXPECT_EQ(chart.box(i).x, before[i].x);
+      EXPECT_EQ(chart.box(i).y, before[i].y);
+    }
+  }
+}
