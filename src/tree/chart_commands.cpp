@@ -117,18 +117,6 @@ void timelineStart(ChartDocRef d) {
 
 int treeCommand(ChartDocRef d, int c, CommandKeys keys) {
   switch (c) {
-    case 155:
-      RecordUndo(0, kUndoMoveChart);
-      CenterChart(false);
-      chartView().resetChartView(false);
-      changed(d);
-      return 1;
-    case 156:
-      RecordUndo(0, kUndoMoveChart);
-      MoveChartTopLeft();
-      chartView().resetChartView(true);
-      changed(d);
-      return 1;
     case 201:
     case 202:
     case 203: RunLayoutCommand(c - 200, keys.shift, keys.ctrl); return 1;
@@ -180,8 +168,8 @@ int timelineCommand(ChartDocRef d, int c, CommandKeys keys) {
 }
 
 bool isTreeCommand(int c) {
-  return c == 155 || c == 156 || isRange(c, 201, 203) || c == 212 || isRange(c, 231, 234) ||
-         c == 251 || isRange(c, 253, 255);
+  return isRange(c, 201, 203) || c == 212 || isRange(c, 231, 234) || c == 251 ||
+         isRange(c, 253, 255);
 }
 
 bool isTimelineCommand(int c) {
@@ -192,9 +180,9 @@ bool isTimelineCommand(int c) {
 }  // namespace
 
 bool ChartCommandHandles(int c) {
-  return c == 151 || isRange(c, 181, 185) || c == 213 || c == 704 || c == 261 ||
-         isRange(c, 263, 269) || isRange(c, 601, 606) || c == 2000 || isTreeCommand(c) ||
-         isTimelineCommand(c);
+  return c == 151 || c == 155 || c == 156 || isRange(c, 181, 185) || c == 213 || c == 704 ||
+         c == 261 || isRange(c, 263, 269) || isRange(c, 601, 606) || c == 2000 ||
+         isTreeCommand(c) || isTimelineCommand(c);
 }
 
 int ChartCommand(int c, CommandKeys keys) {
@@ -206,6 +194,16 @@ int ChartCommand(int c, CommandKeys keys) {
   } else if (isRange(c, 181, 185)) {
     d.dragMode() = static_cast<uint16_t>(c - 180);
     chartView().refreshMenus();
+  } else if (c == 155) {
+    RecordUndo(0, kUndoMoveChart);
+    CenterChart(false);
+    chartView().resetChartView(false);
+    changed(d);
+  } else if (c == 156) {
+    RecordUndo(0, kUndoMoveChart);
+    MoveChartTopLeft();
+    chartView().resetChartView(true);
+    changed(d);
   } else if (c == 213 || c == 704) {
     chartView().scrollToSourceBox();
   } else if (c == 261 || isRange(c, 263, 269)) {

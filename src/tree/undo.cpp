@@ -153,7 +153,14 @@ void restore(ChartDocRef doc, UndoRecordRef u) {
         dx = a - BoxRecord(p).x();
         dy = b - BoxRecord(p).y();
       });
-      if (found) {
+      if (!found) break;
+      if (IsTimelineKind(doc.chartKind())) {
+        // The timeline area and the bars' names must come along, or the
+        // bars would leave their scale behind.
+        const uint16_t modified = doc.modified();
+        MoveChartBy(dx, dy);
+        doc.modified() = modified;
+      } else {
         MoveAllObjects(dx, dy);
         RouteAllLines();
       }

@@ -248,3 +248,17 @@ TEST(ChartCommand, CenterAndTopLeftMoveTheChartAndUndoPutsItBack) {
     }
   }
 }
+
+TEST_F(TimelineCommandTest, UndoOfCenterTakesTheTimelineAreaBackWithTheBars) {
+  const int32_t hx = header.x(), hy = header.y(), bx = Bar(1).x(), name = Bar(1).nameX();
+  doc.modified() = 0;
+  ASSERT_EQ(ChartCommand(155), 1);
+  ASSERT_NE(header.x(), hx);
+  EXPECT_EQ(Bar(1).x() - bx, header.x() - hx);  // moved together
+  ASSERT_EQ(ChartCommand(151), 1);
+  EXPECT_EQ(header.x(), hx);
+  EXPECT_EQ(header.y(), hy);
+  EXPECT_EQ(Bar(1).x(), bx);
+  EXPECT_EQ(Bar(1).nameX(), name);
+  EXPECT_EQ(doc.modified(), 0);
+}
