@@ -5,7 +5,10 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <algorithm>
+#include <functional>
+#include <map>
 
+#include "dialogs/get_info_dialog.h"
 #include "document/chart_doc.h"
 #include "document/records.h"
 #include "shell/build_chart.h"
@@ -81,10 +84,19 @@ int popupChoice(const std::vector<std::pair<QString, int>>& items, int checked) 
 
 bool isViewOnly(int c) { return c == 271 || c == 272 || (c >= 274 && c <= 283) || c == 713; }
 
+// Commands carried out by a dialog, on the current document.
+using DialogCommand = std::function<void(QWidget* owner)>;
+const std::map<int, DialogCommand>& dialogCommands() {
+  static const std::map<int, DialogCommand> table{
+      {106, [](QWidget* owner) { ShowGetInfo(owner); }},
+  };
+  return table;
+}
+
 }  // namespace
 
 bool DispatchHandles(int c) {
-  if (isViewOnly(c) || c == 714 || c == 715) return true;
+  if (isViewOnly(c) || c == 714 || c == 715 || dialogCommands().count(c)) return true;
   if (c >= 601 && c <= 606) return ShellHasStartCommand(c);
   return ChartCommandHandles(c);
 }
@@ -114,6 +126,8 @@ int DispatchChartCommand(int c, intptr_t) {
                                                {"Generation", 184},
                                                {"Generation+", 185}};
     if (int m = popupChoice(modes, 180 + d.dragMode())) ChartCommand(m);
+  } else if (auto it = dialogCommands().find(c); it != dialogCommands().end()) {
+    it->second(activeChildWindow());
   } else if (c >= 601 && c <= 606) {
     // Posted after a chart is built: the shell also places its pictures.
     ShellRunStartCommand(c);
