@@ -1,11 +1,14 @@
 #include "dialogs/print_dialog.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "foundation/files.h"
 #include "foundation/messages.h"
 #include "platform/qt_printing.h"
 #include "print/printer_settings.h"
@@ -17,6 +20,16 @@ namespace {
 PrintDialogRunner& runner() {
   static PrintDialogRunner r;
   return r;
+}
+
+// Where a PDF printout goes unless the user says otherwise: beside the
+// chart's file, named after it.
+QString DefaultPdfPath(ChartDocRef doc) {
+  const FileSpec& file = ChartFileOf(CurrentDocHandle());
+  const QString name = QString::fromLocal8Bit(file.name.empty() ? "chart" : file.name.c_str());
+  QString dir = doc.hasFile() ? QString::fromLocal8Bit(file.directory.c_str()) : QString();
+  if (dir.isEmpty() || !QFileInfo(dir).isDir()) dir = QDir::homePath();
+  return QDir(dir).filePath(name + ".pdf");
 }
 
 }  // namespace
@@ -34,6 +47,8 @@ bool RunPrintDialog(ChartDocRef doc, QPrinter& printer, QWidget* owner) {
   printer.setCollateCopies(setup.collate() != 0);
   printer.setPrintRange(QPrinter::AllPages);
   printer.setFromTo(0, 0);
+  if (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())
+    printer.setOutputFileName(DefaultPdfPath(doc));
 
   QPrintDialog dialog(&printer, owner);
   dialog.setWindowTitle(QObject::tr("Print"));

@@ -12,10 +12,9 @@ class QWidget;
 
 namespace q {
 
-// On OK: the chosen printer becomes the chart's (device mode, names and
-// metrics), its measuring context is made anew, and the page range, copies,
-// collation and the two flags are stored; true. Cancel changes nothing.
-// `printer` is left set up for the job.
+// `doc` is the current document. On OK: the chosen printer becomes the chart's (device mode, names
+// and metrics), its measuring context is made anew, and the page range, copies, collation and the
+// two flags are stored; true. Cancel changes nothing. `printer` is left set up for the job.
 bool RunPrintDialog(ChartDocRef doc, QPrinter& printer, QWidget* owner);
 
 // Runs the platform dialog and returns its result; tests answer it without

@@ -21,8 +21,10 @@
 #include "print/export.h"
 #include "print/printer_settings.h"
 #include "print/printing.h"
+#include "shell/menus.h"
 #include "test_frame_support.h"
 #include "view/chart_child.h"
+#include "view/status_strip.h"
 
 using namespace q;
 using namespace q::test;
@@ -118,7 +120,12 @@ TEST_F(ChartCommandsTest, PastePictureTakesTheClipboardImage) {
   d.modified() = 0;
 
   // Text alone pastes nothing, yet the chart counts as changed.
+  MenuBars& menus = frame->menus();
+  for (int command : {103, 104, 108, 109})
+    EXPECT_TRUE(menus.action(MenuFamily::Tree, command)->isEnabled()) << command;
   QGuiApplication::clipboard()->setText("no picture");
+  frame->refreshMenuState();
+  EXPECT_FALSE(menus.action(MenuFamily::Tree, 153)->isEnabled());
   EXPECT_EQ(c->command(153), 0);
   EXPECT_EQ(d.pictures() ? ListOccupied(d.pictures()) : 0, before);
   EXPECT_EQ(d.modified(), 1);
@@ -128,7 +135,9 @@ TEST_F(ChartCommandsTest, PastePictureTakesTheClipboardImage) {
   QGuiApplication::clipboard()->setImage(image);
   d.originX() = 144;
   d.originY() = 72;
-  EXPECT_EQ(c->command(153), 0);
+  frame->refreshMenuState();
+  ASSERT_TRUE(menus.action(MenuFamily::Tree, 153)->isEnabled());
+  frame->routeCommand(153);
   ASSERT_TRUE(d.pictures());
   ASSERT_EQ(ListOccupied(d.pictures()), before + 1);
   uint8_t rec[kPictureFixedSize] = {};
@@ -180,6 +189,7 @@ TEST_F(ChartCommandsTest, PrintWritesEveryPageOfTheGridToPdf) {
   EXPECT_EQ(d.pageHeight(), a4.heightMM() * 720 / 254);
   const int pages = static_cast<int>(d.pagesAcross() * d.pagesDown());
   ASSERT_GT(pages, 1);
+  EXPECT_EQ(c->statusStrip()->pageCount(), pages);
   QByteArray bytes = Bytes(pdf);
   if (const char* keep = std::getenv("QUORREL_KEEP_PRINTED_PDF"))
     QFile::copy(QString::fromStdString(pdf), keep);
