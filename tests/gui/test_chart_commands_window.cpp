@@ -191,8 +191,6 @@ TEST_F(ChartCommandsTest, PrintWritesEveryPageOfTheGridToPdf) {
   ASSERT_GT(pages, 1);
   EXPECT_EQ(c->statusStrip()->pageCount(), pages);
   QByteArray bytes = Bytes(pdf);
-  if (const char* keep = std::getenv("QUORREL_KEEP_PRINTED_PDF"))
-    QFile::copy(QString::fromStdString(pdf), keep);
   EXPECT_EQ(PdfPages(bytes), pages);
   // The job's name is the document title (UTF-16 in the file).
   QByteArray title;
@@ -222,6 +220,15 @@ TEST_F(ChartCommandsTest, PrintWritesEveryPageOfTheGridToPdf) {
   EXPECT_EQ(PdfPages(Bytes(pdf)), 2);
   EXPECT_EQ(d.pageSetup().copies(), 2);
   EXPECT_TRUE(messages.ui.messages.empty());
+
+  // A printout that cannot be written is reported, not passed off as done.
+  SetPrintDialogRunner([&](QPrintDialog& dlg) {
+    dlg.printer()->setOutputFileName(QString::fromStdString(home.file("missing/chart.pdf")));
+    return int(QDialog::Accepted);
+  });
+  EXPECT_EQ(c->command(109), 0);
+  ASSERT_EQ(messages.ui.messages.size(), 1u);
+  EXPECT_EQ(messages.ui.messages[0].text, "The chart could not be printed.");
 }
 
 // The printed page on an image, to see what the printer gets.
