@@ -14,8 +14,8 @@
 namespace q {
 namespace {
 
-const DialogSpec& Spec() {
-  static const DialogSpec spec{
+const DialogSpec& PageSetupTemplate() {
+  static const DialogSpec controls{
       200,
       "Page Setup",
       260,
@@ -37,7 +37,7 @@ const DialogSpec& Spec() {
           {1, ControlKind::DefaultButton, "OK", 146, 156, 50, 14},
           {2, ControlKind::Button, "Cancel", 204, 156, 50, 14},
       }};
-  return spec;
+  return controls;
 }
 
 QString Ansi(const std::string& s) { return QString::fromLatin1(s.data(), qsizetype(s.size())); }
@@ -223,7 +223,7 @@ int RunPageSetupDialog(ChartDocRef doc, const PrintSuggestions& suggestions, boo
       default: return 0;
     }
   };
-  DialogHost dialog(Spec(), logic, owner);
+  DialogHost dialog(PageSetupTemplate(), logic, owner);
   return dialog.run() == 1 ? 1 : 2;
 }
 
