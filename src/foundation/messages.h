@@ -38,6 +38,7 @@ enum MessageNumber : int {
   kMsgFileNotFound = 17,
   kMsgNotChartFile = 18,
   kMsgExportMemory = 19,
+  kMsgPrintFailed = 21,
 };
 
 // The entry decoded by its grammar, the placeholder still in the text. A

@@ -47,6 +47,8 @@ constexpr Entry kEntries[] = {
     {1119,
      "S1|There is not enough memory to output the chart to a file.\rTo free up system "
      "memory, quit any programs that you are not using."},
+    // Added to the program's own messages, past the end of the original list.
+    {1121, "S1|The chart could not be printed."},
 
     // Progress window: the cancel hint, then the messages (shown with "...").
     {1201, "Press Esc to cancel"},

@@ -3,7 +3,10 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
+#include <cstring>
 
+#include "pictures/dib.h"
 #include "platform/qt_draw_context.h"
 
 namespace q {
@@ -49,6 +52,24 @@ bool QtClipboard::setData(uint32_t format, std::vector<uint8_t> bytes) {
   s.replace('\r', '\n');
   c->setText(s);
   return true;
+}
+
+std::vector<uint8_t> QtClipboard::data(uint32_t format) {
+  QClipboard* c = System();
+  if (!c || format != kClipboardDib) return {};
+  const QMimeData* mime = c->mimeData();
+  if (!mime || !mime->hasImage()) return {};
+  QImage image = c->image().convertToFormat(QImage::Format_RGB32);
+  if (image.isNull() || ExportImageTooLarge({image.width(), image.height()})) return {};
+  MemHandle dib =
+      BitmapToDib({image.width(), image.height(), image.constBits(), image.bytesPerLine()});
+  std::vector<uint8_t> bytes;
+  if (const uint8_t* p = MemLock(dib)) {
+    bytes.assign(p, p + MemSize(dib));
+    MemUnlock(dib);
+  }
+  MemFree(dib);
+  return bytes;
 }
 
 void InstallQtClipboard() {

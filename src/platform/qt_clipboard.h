@@ -10,6 +10,8 @@ class QtClipboard : public Clipboard {
   bool open() override;
   bool empty() override;
   bool setData(uint32_t format, std::vector<uint8_t> bytes) override;
+  // A DIB from the clipboard's image (24-bit); no text is read back.
+  std::vector<uint8_t> data(uint32_t format) override;
 };
 
 // Installs one QtClipboard as the program's clipboard.

@@ -34,6 +34,12 @@ class Clipboard {
     (void)bytes;
     return false;
   }
+  // One format's bytes on the clipboard (a DIB as a packed DIB); empty when
+  // the clipboard does not offer it.
+  virtual std::vector<uint8_t> data(uint32_t format) {
+    (void)format;
+    return {};
+  }
 };
 
 Clipboard& clipboard();

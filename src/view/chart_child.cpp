@@ -1,11 +1,25 @@
 #include "view/chart_child.h"
 
 #include <QCloseEvent>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QSizeGrip>
+#include <algorithm>
+#include <cstring>
 
+#include "dialogs/page_setup_dialog.h"
+#include "dialogs/print_dialog.h"
 #include "document/chart_doc.h"
+#include "foundation/messages.h"
 #include "foundation/ports.h"
+#include "foundation/record_list.h"
+#include "pictures/dib.h"
+#include "pictures/picture.h"
+#include "platform/qt_printing.h"
+#include "print/export.h"
+#include "print/printer_settings.h"
+#include "print/printing.h"
+#include "render/render_pass.h"
 #include "shell/build_chart.h"
 #include "shell/file_dialogs.h"
 #include "shell/startup.h"
@@ -73,7 +87,8 @@ void ChartChildWindow::updateTitle() {
 bool ChartChildWindow::commandAvailable(int id) {
   if (DispatchHandles(id)) return true;
   if (id == 103 || id == 104) return ShellCanWriteChartFiles();
-  return false;
+  // Paste Picture is greyed by the menus while the clipboard has no image.
+  return id == 108 || id == 109 || id == 153;
 }
 
 int ChartChildWindow::command(int id, intptr_t lParam) {
@@ -88,6 +103,9 @@ int ChartChildWindow::command(int id, intptr_t lParam) {
   switch (id) {
     case 103: return save(false);
     case 104: return save(true);
+    case 108: return pageSetup();
+    case 109: return print();
+    case 153: return pastePicture();
     default: return 0;
   }
 }
@@ -105,6 +123,100 @@ int ChartChildWindow::save(bool askForName) {
   int rc = ShellSaveChartFile(file) ? 0 : 2;
   updateTitle();
   return rc;
+}
+
+void ChartChildWindow::printerChanged() {
+  ChartDocRef d = CurrentDoc();
+  if (!d) return;
+  PageSetupRef setup = d.pageSetup();
+  d.pageWidth() = static_cast<uint16_t>(std::max<int16_t>(setup.printableWidth(), 1));
+  d.pageHeight() = static_cast<uint16_t>(std::max<int16_t>(setup.printableHeight(), 1));
+  // Text sizes follow the printer, so every record is measured again.
+  ShellMeasureChart();
+  UpdateChartExtent();
+  if (activeChildWindow() == this) UpdateScrollRanges();
+  strip_->setPageCount(static_cast<int>(d.pagesAcross() * d.pagesDown()));
+  view_->viewport()->repaint();
+}
+
+int ChartChildWindow::pageSetup() {
+  ChartDocRef d = CurrentDoc();
+  if (!d) return 0;
+  PrinterBlock block = PrinterBlockOf(d);
+  if (ui().shiftHeld()) {
+    // Shift starts again from the default printer and the program's defaults.
+    block.setup().unitsPerInch() = 72;
+    MemFree(block.devMode());
+    MemFree(block.devNames());
+    block.devMode() = 0;
+    block.devNames() = 0;
+    if (!InitPrinterSettings(block)) {
+      ShowMessage(kMsgNoPrinter);
+      return 0;
+    }
+    CreateReferenceDC(d);
+    // The page follows the reset block even when the dialog is cancelled.
+    printerChanged();
+  }
+  bool centre = d.pageOption() != 0;
+  if (RunPageSetupDialog(d, PrintSuggestionsOf(d), centre, window()) != 1) return 0;
+  d.pageOption() = centre ? 1 : 0;
+  // The page settings are saved with the chart.
+  d.modified() = 1;
+  printerChanged();
+  return 0;
+}
+
+int ChartChildWindow::print() {
+  ChartDocRef d = CurrentDoc();
+  if (!d) return 0;
+  QPrinter printer(QPrinter::HighResolution);
+  if (!RunPrintDialog(d, printer, this)) return 0;
+  printerChanged();
+  {
+    QtPrintJob job(printer);
+    PrintChart(job);
+  }
+  ResetChartView();
+  strip_->setText(QString());
+  return 0;
+}
+
+int ChartChildWindow::pastePicture() {
+  ChartDocRef d = CurrentDoc();
+  if (!d) return 0;
+  std::vector<uint8_t> dib;
+  if (OpenClipboard()) {
+    dib = clipboard().data(kClipboardDib);
+    CloseClipboard();
+  }
+  // Only a bitmap the painter can draw becomes a picture.
+  const DibInfo info = ReadDibInfo(dib);
+  if (!dib.empty() && info.valid) {
+    uint8_t bytes[kPictureFixedSize] = {};
+    PictureRecord pic(bytes);
+    NewPictureRecord(pic, static_cast<int32_t>(d.originX()), static_cast<int32_t>(d.originY()));
+    MemHandle data = MemAlloc(static_cast<uint32_t>(dib.size()));
+    if (!data) {
+      ShowMessage(kMsgCopyMemory);
+      return 0;
+    }
+    std::memcpy(MemLock(data), dib.data(), dib.size());
+    MemUnlock(data);
+    pic.width() = info.width;
+    pic.height() = info.rows();
+    pic.pictureData() = data;
+    if (!d.pictures()) d.pictures() = ListCreate(kListGrowSlots, 0, "PICT");
+    if (!d.pictures() ||
+        !ListPut(d.pictures(), ListNextIndex(d.pictures()), bytes, kPictureFixedSize, nullptr)) {
+      MemFree(data);
+      ShowMessage(kMsgCopyMemory);
+      return 0;
+    }
+  }
+  InvalidateChartView(this);
+  d.modified() = 1;
+  return 0;
 }
 
 bool ChartChildWindow::queryClose() {

@@ -46,6 +46,11 @@ class ChartChildWindow : public QMdiSubWindow {
 
  private:
   int save(bool askForName);
+  int pageSetup();
+  int print();
+  int pastePicture();
+  // After a new printer or page: the page grid, the measuring and the view.
+  void printerChanged();
 
   MemHandle doc_;
   ChartView* view_;
