@@ -119,7 +119,33 @@ bool EmfContext::finish() {
   impl_->dc = 0;
   if (!mf) return false;
   DeleteEnhMetaFile(mf);
-  return insertDibs();
+  return insertDibs() && fixBounds();
+}
+
+// The metafile library leaves out of its bounds what text and bitmaps
+// cover, so readers that trust the bounds would cut the chart off. The
+// bounds (inclusive reference-device pixels) are widened to the frame.
+bool EmfContext::fixBounds() {
+  std::FILE* f = impl_->file;
+  uint8_t h[24] = {};
+  if (!f || std::fflush(f) != 0 || std::fseek(f, 0, SEEK_SET) != 0) return false;
+  if (std::fread(h, 1, sizeof h, f) != sizeof h) return false;
+  auto get = [&](size_t at) {
+    return static_cast<int32_t>(uint32_t{h[at]} | uint32_t{h[at + 1]} << 8 |
+                                uint32_t{h[at + 2]} << 16 | uint32_t{h[at + 3]} << 24);
+  };
+  auto put = [&](size_t at, int64_t v) {
+    const auto x = static_cast<uint32_t>(static_cast<int32_t>(v));
+    for (int i = 0; i < 4; ++i) h[at + i] = static_cast<uint8_t>(x >> (8 * i));
+  };
+  const int64_t right = int64_t{frame_.cx} * impl_->dpiX / 72 - 1;
+  const int64_t bottom = int64_t{frame_.cy} * impl_->dpiY / 72 - 1;
+  put(8, std::min<int64_t>(get(8), 0));
+  put(12, std::min<int64_t>(get(12), 0));
+  put(16, std::max<int64_t>(get(16), right));
+  put(20, std::max<int64_t>(get(20), bottom));
+  return std::fseek(f, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, f) == sizeof h &&
+         std::fflush(f) == 0;
 }
 
 namespace {

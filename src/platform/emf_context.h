@@ -60,6 +60,7 @@ class EmfContext : public DrawContext {
 
  private:
   bool insertDibs();
+  bool fixBounds();
   struct Impl;
   std::unique_ptr<Impl> impl_;
   DrawContext& measure_;

@@ -299,7 +299,9 @@ TEST_F(ExportTest, TheMetafileOpensInAnotherProgram) {
   MemHandle h = Sample("pedigree.txt");
   std::string error;
   ASSERT_EQ(ExportChartFile(dir.file("p.emf"), h, error), 0) << error;
-  std::string cmd = std::string(reader) +
+  // A profile of its own, so that the reader's first start cannot depend on
+  // the user's settings.
+  std::string cmd = "HOME=" + dir.path() + " timeout 120 " + std::string(reader) +
                     (std::string(reader).find("inkscape") != std::string::npos
                          ? " --export-type=png --export-filename=" + dir.file("p.png") + " "
                          : " --headless --convert-to png --outdir " + dir.path() + " ") +
