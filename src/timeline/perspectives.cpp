@@ -18,6 +18,7 @@
 #include "render/surface.h"
 #include "render/text_block.h"
 #include "timeline/timeline_layout.h"
+#include "tree/undo.h"
 
 namespace q {
 namespace {
@@ -329,6 +330,53 @@ bool PerspectiveHit(int32_t index, int64_t px, int64_t py) {
   EventRecord e(events[index]);
   return e.x() <= px && px <= int64_t{e.x()} + e.width() && e.y() <= py &&
          py <= int64_t{e.y()} + e.height();
+}
+
+}  // namespace q
+
+namespace q {
+
+bool RunCleanUpCommand(int command) {
+  ChartDocRef doc = CurrentDoc();
+  if (!doc || (command != 357 && command != 358)) return false;
+  RecordUndo(0, kUndoCleanUp);
+  doc.cleanUpSplit() = command == 358 ? 1 : 0;
+  CleanUpPerspectives(command == 358);
+  doc.modified() = 1;
+  return true;
+}
+
+bool DeleteAllPerspectives() {
+  ChartDocRef doc = CurrentDoc();
+  if (!doc) return false;
+  const ListHandle fresh = ListCreate(kListGrowSlots, kListGrowBytes, "EVEN");
+  if (!fresh) {
+    ShowMessage(1103);
+    return false;
+  }
+  RecordUndo(0, kUndoDeletePerspective);
+  ListDestroy(doc.events());
+  doc.events() = fresh;
+  doc.modified() = 1;
+  return true;
+}
+
+bool OpenPerspectiveSet(const std::string& path) {
+  ChartDocRef doc = CurrentDoc();
+  if (!doc) return false;
+  RecordUndo(0, kUndoOpenSet);
+  if (!ReadPerspectiveSet(path)) return false;
+  doc.modified() = 1;
+  return true;
+}
+
+bool SetPerspectiveText(int32_t index, std::string_view text) {
+  ChartDocRef doc = CurrentDoc();
+  if (!doc || !doc.events() || index < 0 || index >= ListCount(doc.events())) return false;
+  uint8_t buf[kEventFixedSize];
+  if (ListCopyOut(doc.events(), index, buf, kEventFixedSize) < kEventFixedSize) return false;
+  const std::string body(text.substr(0, std::min<size_t>(text.size(), 255)));
+  return ListPut(doc.events(), index, buf, kEventFixedSize, body.c_str());
 }
 
 }  // namespace q

@@ -64,3 +64,18 @@ bool ReadPerspectiveSet(const std::string& path);
 bool PerspectiveHit(int32_t index, int64_t px, int64_t py);
 
 }  // namespace q
+
+namespace q {
+
+// Clean Up "Left" (357) and "Split" (358): "Clean Up" undo step, the choice
+// remembered in the document, the labels arranged. False for other commands.
+bool RunCleanUpCommand(int command);
+// Delete All after the user's answer: "Delete Perspective" undo step and an
+// empty event list. False when no new list could be made.
+bool DeleteAllPerspectives();
+// Open Set after the file was chosen: "Open Set" undo step, then the read.
+bool OpenPerspectiveSet(const std::string& path);
+// A label's text from a dialog (carriage returns kept, at most 255 bytes).
+bool SetPerspectiveText(int32_t index, std::string_view text);
+
+}  // namespace q

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -340,6 +341,65 @@ TEST_F(PerspectiveTest, PerspectiveMouseDragsEditsAndDeletes) {
   ASSERT_EQ(PerspectiveMouse(i, 24, 5, true, m), 1);
   EXPECT_EQ(PerspectiveCount(), 0);
   EXPECT_EQ(UndoKind(), kUndoDeletePerspective);
+}
+
+}  // namespace
+
+#include "document/build_doc.h"
+#include "document/chart_file.h"
+#include "render/render_pass.h"
+#include "support/recording_context.h"
+
+namespace {
+
+// A sample timeline with a set of perspectives goes through a chart file and
+// keeps them. QUORREL_KEEP_CHART names a path to keep the saved chart at, for
+// looking at its export.
+TEST(PerspectiveChartFile, PerspectivesSurviveTheChartFile) {
+  test::UseFixedFonts();
+  ApplyPreferenceDefaults(prefs());
+  SetReferenceContextFactory(
+      [](ChartDocRef) { return std::make_unique<test::RecordingContext>(); });
+  MemHandle handle = 0;
+  ASSERT_EQ(BuildDocumentFromHandoff(test::SourceDir() + "/samples/timeline.txt", handle), 0);
+  ChartDocRef doc = CurrentDoc();
+  CreateReferenceContext(doc);
+  doc.pageWidth() = 540;
+  doc.pageHeight() = 720;
+  ASSERT_TRUE(RunTimelineStartCommand());
+  int16_t first = 0, last = 0;
+  {
+    TimelineHeaderLock t(doc);
+    first = t->firstYear();
+    last = t->lastYear();
+  }
+  std::string set;
+  for (int k = 1; k <= 5; ++k)
+    set += std::to_string(first + (last - first) * k / 6) + "\tEvent number " + std::to_string(k) +
+           "\r";
+  doc.cleanUpSplit() = 1;
+  ASSERT_EQ(ReadPerspectiveSetText(set), 5);
+  MeasureChart();
+
+  const char* keep = std::getenv("QUORREL_KEEP_CHART");
+  const std::string path =
+      keep ? keep : (std::filesystem::temp_directory_path() / "quorrel-persp.cht").string();
+  FileSpec spec;
+  ASSERT_TRUE(SplitPath(path, spec));
+  ASSERT_EQ(WriteChartFile(spec), 0);
+  const std::string before = FormatPerspectiveSet();
+  SetCurrentDoc(0);
+  DestroyChartDoc(handle);
+
+  handle = NewChartDoc();
+  SetCurrentDoc(handle);
+  InitChartDoc(CurrentDoc(), prefs());
+  ASSERT_EQ(ReadChartFile(spec), 0);
+  EXPECT_EQ(FormatPerspectiveSet(), before);
+  if (!keep) std::filesystem::remove(path);
+  SetCurrentDoc(0);
+  DestroyChartDoc(handle);
+  SetReferenceContextFactory(nullptr);
 }
 
 }  // namespace
