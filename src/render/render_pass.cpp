@@ -14,6 +14,7 @@
 #include "render/surface.h"
 #include "render/text_block.h"
 #include "render/timeline_painter.h"
+#include "timeline/perspectives.h"
 #include "timeline/timeline_layout.h"
 #include "tree/line_routing.h"
 
@@ -265,7 +266,9 @@ void MeasureChart() {
     FontState* fs = currentFontState();
     if (!fs || (fs->first != ref && fs->second != ref)) fonts.emplace(ref, ref);
     if (IsTimelineKind(doc.chartKind())) {
-      // Bar names are measured by the timeline layout itself.
+      // Bar names are measured by the timeline layout itself; the labels
+      // are measured first, then the area is laid out around them.
+      RemeasureAllPerspectives();
       LayoutTimeline(0);
     } else {
       if (doc.boxes()) {

@@ -1,0 +1,302 @@
+#include "dialogs/perspective_dialog.h"
+
+#include <cstring>
+#include <string>
+
+#include "dialogs/perspective_dialog_kit.h"
+#include "document/chart_doc.h"
+#include "document/preferences.h"
+#include "foundation/bytes.h"
+#include "foundation/files.h"
+#include "foundation/messages.h"
+#include "foundation/record_list.h"
+#include "foundation/string_table.h"
+#include "shell/file_dialogs.h"
+#include "timeline/perspectives.h"
+#include "timeline/timeline_layout.h"
+#include "tree/undo.h"
+
+namespace q {
+namespace {
+
+using namespace timeline_dialogs;
+
+enum : int {
+  kYear = 105,
+  kLineColor = 107,
+  kLineColorSample = 108,
+  kPattern = 109,
+  kPatternSample = 110,
+  kTextColor = 111,
+  kTextColorSample = 112,
+  kSize = 113,
+  kSizeSample = 114,
+  kBold = 115,
+  kText = 104,
+  kDelete = 103,
+};
+
+const DialogSpec& EventSpec() {
+  static const DialogSpec spec{
+      145,
+      "Perspective Event",
+      230,
+      150,
+      {
+          {104, ControlKind::Kit, "", 8, 8, 214, 40, static_cast<int>(KitKind::StyledEdit)},
+          {100, ControlKind::Label, "Year:", 8, 56, 40, 10},
+          NumberSpec(kYear, 50, 54),
+          {106, ControlKind::Label, "Line:", 8, 74, 40, 10},
+          PopupSpec(kLineColor, 50, 74),
+          {kLineColorSample, ControlKind::Label, "", 95, 74, 40, 10},
+          PopupSpec(kPattern, 140, 74),
+          {kPatternSample, ControlKind::Label, "", 185, 74, 40, 10},
+          {116, ControlKind::Label, "Text:", 8, 92, 40, 10},
+          PopupSpec(kTextColor, 50, 92),
+          {kTextColorSample, ControlKind::Label, "", 95, 92, 40, 10},
+          PopupSpec(kSize, 140, 92),
+          {kSizeSample, ControlKind::Label, "", 185, 92, 40, 10},
+          {kBold, ControlKind::CheckBox, "Bold", 50, 108, 60, 10},
+          {kDelete, ControlKind::Button, "Delete Perspective", 8, 128, 80, 14},
+          {2, ControlKind::Button, "Cancel", 130, 128, 44, 14},
+          {1, ControlKind::DefaultButton, "OK", 178, 128, 44, 14},
+      }};
+  return spec;
+}
+
+void SaveProgramEventDefaults(ChartDocRef doc) {
+  for (int k = 0; k < 6; ++k)
+    wrU16(prefs().bytes, kPrefEventDefaults + 2 * k, doc.eventDefaults(k));
+  wrU16(prefs().bytes, kPrefEventFontNumber, doc.eventFontNumber());
+}
+
+std::string ItemOf(int entry, int item) {
+  const std::string s = StringEntry(entry);
+  size_t start = 0;
+  for (int k = 0; k < item; ++k) {
+    start = s.find('|', start);
+    if (start == std::string::npos) return {};
+    ++start;
+  }
+  return s.substr(start, s.find('|', start) - start);
+}
+
+}  // namespace
+
+int PerspectiveEventDialog(int32_t index, QWidget* owner) {
+  ChartDocRef doc = CurrentDoc();
+  if (!doc || !doc.events() || index < 0 || index >= ListCount(doc.events())) return 2;
+  uint8_t copy[kEventFixedSize] = {};
+  if (ListCopyOut(doc.events(), index, copy, kEventFixedSize) < kEventFixedSize) return 2;
+  std::string text = ListRecordText(doc.events(), index, kEventFixedSize);
+  int32_t first = 0, last = 0;
+  {
+    TimelineHeaderLock t(doc);
+    if (!t) return 2;
+    first = t->firstYear();
+    last = t->lastYear();
+  }
+  EventRecord e(copy);
+  int lineColor = e.lineColor(), pattern = e.linePattern();
+  int textColor = e.textStyle().firstTextColor(), size = e.textStyle().firstPointSize();
+
+  auto logic = [&](DialogHost& d, int command) -> int {
+    switch (command) {
+      case kDialogInit:
+        SetStyledBytes(d, kText, text);
+        SetNumber(d, kYear, first, last, e.year());
+        d.setChecked(kBold, e.textStyle().firstLineBold() != 0);
+        [[fallthrough]];
+      case kDialogRefresh:
+        SetPopupText(d, kLineColor, ColorText(lineColor));
+        SetPopupText(d, kPattern, QString::number(pattern));
+        SetPopupText(d, kTextColor, ColorText(textColor));
+        SetPopupText(d, kSize, SizeText(size));
+        d.setText(kLineColorSample, ColorText(lineColor));
+        d.setText(kTextColorSample, ColorText(textColor));
+        d.setText(kSizeSample, SizeText(size));
+        return 0;
+      case kLineColor: lineColor = PickColorAt(d, kLineColor, lineColor); return kDialogRefresh;
+      case kPattern: pattern = PickPatternAt(d, kPattern, pattern); return kDialogRefresh;
+      case kTextColor: textColor = PickColorAt(d, kTextColor, textColor); return kDialogRefresh;
+      case kSize: size = PickSizeAt(d, kSize, size); return kDialogRefresh;
+      case kDelete: return kDelete;
+      case 2: return 2;
+      case 1: {
+        long year = 0;
+        if (!CheckedNumber(d, kYear, year)) return 0;
+        TextStyleRef s = e.textStyle();
+        s.fillColor() = 102;
+        wrU16(copy, 28, 0);
+        e.terminator() = doc.eventDefaults(5);
+        s.firstTextColor() = s.otherTextColor() = static_cast<uint16_t>(textColor);
+        s.firstPointSize() = s.otherPointSize() = static_cast<uint16_t>(size);
+        s.firstLineBold() = d.checked(kBold) ? 1 : 0;
+        s.centered() = 0;
+        e.year() = static_cast<int16_t>(year);
+        e.lineColor() = static_cast<uint16_t>(lineColor);
+        e.linePattern() = static_cast<uint16_t>(pattern);
+        text = StyledBytes(d, kText).substr(0, 255);
+        return 1;
+      }
+      default: return 0;
+    }
+  };
+  DialogHost dialog(EventSpec(), logic, owner);
+  const int result = dialog.run();
+  if (result != 1) return result;
+  ListPut(doc.events(), index, copy, kEventFixedSize, text.c_str());
+  doc.eventDefaults(0) = static_cast<uint16_t>(textColor);
+  doc.eventDefaults(1) = static_cast<uint16_t>(size);
+  doc.eventDefaults(2) = static_cast<uint16_t>(e.textStyle().firstLineBold());
+  doc.eventDefaults(3) = static_cast<uint16_t>(lineColor);
+  doc.eventDefaults(4) = static_cast<uint16_t>(pattern);
+  SaveProgramEventDefaults(doc);
+  return 1;
+}
+
+int PerspectivesDialog(QWidget* owner) {
+  ChartDocRef doc = CurrentDoc();
+  if (!doc) return 2;
+  enum : int {
+    kPTextColor = 103,
+    kPTextSample = 104,
+    kPSize = 105,
+    kPSizeSample = 106,
+    kPBold = 107,
+    kPFont = 108,
+    kPLineColor = 109,
+    kPLineSample = 110,
+    kPPattern = 111,
+    kPPatternSample = 112,
+    kPTerminator = 113,
+    kPTerminatorSample = 114,
+  };
+  static const DialogSpec spec{147,
+                               "Perspectives",
+                               220,
+                               130,
+                               {
+                                   {100, ControlKind::Label, "Font:", 8, 8, 40, 10},
+                                   {kPFont, ControlKind::Combo, "", 50, 6, 120, 60},
+                                   {101, ControlKind::Label, "Text:", 8, 28, 40, 10},
+                                   PopupSpec(kPTextColor, 50, 28),
+                                   {kPTextSample, ControlKind::Label, "", 95, 28, 30, 10},
+                                   PopupSpec(kPSize, 130, 28),
+                                   {kPSizeSample, ControlKind::Label, "", 175, 28, 30, 10},
+                                   {kPBold, ControlKind::CheckBox, "Bold", 50, 44, 60, 10},
+                                   {102, ControlKind::Label, "Line:", 8, 62, 40, 10},
+                                   PopupSpec(kPLineColor, 50, 62),
+                                   {kPLineSample, ControlKind::Label, "", 95, 62, 30, 10},
+                                   PopupSpec(kPPattern, 130, 62),
+                                   {kPPatternSample, ControlKind::Label, "", 175, 62, 30, 10},
+                                   {115, ControlKind::Label, "End:", 8, 80, 40, 10},
+                                   PopupSpec(kPTerminator, 50, 80),
+                                   {kPTerminatorSample, ControlKind::Label, "", 95, 80, 30, 10},
+                                   {2, ControlKind::Button, "Cancel", 120, 108, 44, 14},
+                                   {1, ControlKind::DefaultButton, "OK", 168, 108, 44, 14},
+                               }};
+  int v[6];
+  for (int k = 0; k < 6; ++k) v[k] = doc.eventDefaults(k);
+  int font = doc.eventFontNumber();
+  auto logic = [&](DialogHost& d, int command) -> int {
+    switch (command) {
+      case kDialogInit:
+        FillFonts(d, kPFont, font);
+        d.setChecked(kPBold, v[2] != 0);
+        [[fallthrough]];
+      case kDialogRefresh:
+        SetPopupText(d, kPTextColor, ColorText(v[0]));
+        SetPopupText(d, kPSize, SizeText(v[1]));
+        SetPopupText(d, kPLineColor, ColorText(v[3]));
+        SetPopupText(d, kPPattern, QString::number(v[4]));
+        SetPopupText(d, kPTerminator, QString::number(v[5]));
+        return 0;
+      case kPTextColor: v[0] = PickColorAt(d, command, v[0]); return kDialogRefresh;
+      case kPSize: v[1] = PickSizeAt(d, command, v[1]); return kDialogRefresh;
+      case kPLineColor: v[3] = PickColorAt(d, command, v[3]); return kDialogRefresh;
+      case kPPattern: v[4] = PickPatternAt(d, command, v[4]); return kDialogRefresh;
+      case kPTerminator: v[5] = PickTerminatorAt(d, command, v[5]); return kDialogRefresh;
+      case 1:
+        v[2] = d.checked(kPBold) ? 1 : 0;
+        font = ChosenFont(d, kPFont, font);
+        return 1;
+      case 2: return 2;
+      default: return 0;
+    }
+  };
+  DialogHost dialog(spec, logic, owner);
+  if (dialog.run() != 1) return 2;
+  doc.eventFontNumber() = static_cast<uint16_t>(font);
+  for (int k = 0; k < 6; ++k) doc.eventDefaults(k) = static_cast<uint16_t>(v[k]);
+  SaveProgramEventDefaults(doc);
+  if (doc.events()) {
+    ListBinding events(doc.events());
+    for (int32_t i = 0; i < events.count(); ++i) {
+      uint8_t* rec = events[i];
+      if (!rec || rdI16(rec, 0) < kEventFixedSize) continue;
+      EventRecord e(rec);
+      TextStyleRef s = e.textStyle();
+      s.firstTextColor() = s.otherTextColor() = static_cast<uint16_t>(v[0]);
+      s.firstPointSize() = s.otherPointSize() = static_cast<uint16_t>(v[1]);
+      s.firstLineBold() = static_cast<uint32_t>(v[2]);
+      e.lineColor() = static_cast<uint16_t>(v[3]);
+      e.linePattern() = static_cast<uint16_t>(v[4]);
+      e.terminator() = static_cast<uint16_t>(v[5]);
+    }
+  }
+  RemeasureAllPerspectives();
+  return 1;
+}
+
+bool RunAddPerspectiveCommand(QWidget* owner) {
+  ChartDocRef doc = CurrentDoc();
+  TimelineHeaderLock t(doc);
+  if (!t) return false;
+  const int32_t i =
+      AddPerspective(t->firstYear(), ItemOf(1003, 3), static_cast<int32_t>(doc.originX()) + 100,
+                     static_cast<int32_t>(doc.originY()) + 100);
+  if (i < 0) {
+    ShowMessage(1103);
+    return false;
+  }
+  const int result = PerspectiveEventDialog(i, owner);
+  RecordUndo(0, 0);
+  if (result != 1) {
+    RemovePerspective(i);
+    return false;
+  }
+  {
+    ListBinding events(doc.events());
+    MeasurePerspective(EventRecord(events[i]));
+  }
+  doc.modified() = 1;
+  return true;
+}
+
+bool RunEditAllPerspectivesCommand(QWidget* owner) {
+  if (PerspectivesDialog(owner) != 1) return false;
+  RecordUndo(0, 0);
+  CurrentDoc().modified() = 1;
+  return true;
+}
+
+bool RunDeleteAllPerspectivesCommand() {
+  if (ShowMessage(1114) != 1) return false;
+  return DeleteAllPerspectives();
+}
+
+bool RunOpenPerspectiveSetCommand(QWidget* owner) {
+  FileSpec chosen;
+  if (OpenFileDialog(owner, kOpenPerspectivesSet, chosen) != 1) return false;
+  return OpenPerspectiveSet(JoinPath(chosen));
+}
+
+bool RunSavePerspectiveSetCommand(QWidget* owner) {
+  FileSpec chosen;
+  if (SaveFileDialog(owner, kSavePerspectivesSet, StringEntry(1808), chosen) != 1) return false;
+  WritePerspectiveSet(JoinPath(chosen));
+  return false;  // the chart itself is unchanged
+}
+
+}  // namespace q
