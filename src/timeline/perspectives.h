@@ -7,18 +7,9 @@
 #include <string_view>
 
 #include "document/records.h"
+#include "tree/undo.h"
 
 namespace q {
-
-// Undo kinds taken by the perspective and legend operations.
-enum PerspectiveUndoKind : int16_t {
-  kUndoMoveLegend = 6,
-  kUndoMovePerspective = 9,
-  kUndoCleanUp = 12,
-  kUndoOpenSet = 13,
-  kUndoSizeLegend = 16,
-  kUndoDeletePerspective = 19,
-};
 
 struct YearPoint {
   int32_t x = 0, y = 0;

@@ -7,6 +7,7 @@
 #include "foundation/messages.h"
 #include "foundation/ports.h"
 #include "foundation/record_list.h"
+#include "timeline/perspectives.h"
 #include "timeline/timeline_layout.h"
 #include "tree/adjust.h"
 #include "tree/layout_hooks.h"

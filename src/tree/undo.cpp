@@ -4,6 +4,7 @@
 #include "foundation/bytes.h"
 #include "foundation/record_list.h"
 #include "foundation/string_table.h"
+#include "timeline/perspectives.h"
 #include "timeline/timeline_layout.h"
 #include "tree/adjust.h"
 #include "tree/layout_hooks.h"
@@ -227,11 +228,6 @@ void ensureReleaser() {
   SetUndoReleaser([](MemHandle h) { FreeUndo(h); });
 }
 
-PerspectiveSteps& perspectiveSteps() {
-  static PerspectiveSteps steps;
-  return steps;
-}
-
 }  // namespace
 
 MemHandle TakeUndo(int32_t object, int16_t kind, bool redo) {
@@ -338,14 +334,15 @@ int UndoMenuText(ChartDocRef doc, std::string& text) {
   return 1;
 }
 
-void SetPerspectiveSteps(PerspectiveSteps steps) { perspectiveSteps() = std::move(steps); }
-
-void RepositionPerspectives() {
-  if (perspectiveSteps().repositionAll) perspectiveSteps().repositionAll();
-}
-
 void RecomputePerspectivePointer(int32_t event) {
-  if (perspectiveSteps().recomputePointer) perspectiveSteps().recomputePointer(event);
+  ChartDocRef doc = CurrentDoc();
+  if (!doc || !doc.events()) return;
+  ListBinding events(doc.events());
+  uint8_t* r = event >= 0 && event < events.count() ? events[event] : nullptr;
+  if (!r || rdI16(r, 0) < EventRecord::kSize) return;
+  EventRecord e(r);
+  YearPoint anchor = YearAnchor(e);
+  PointerFor(e, anchor.x, anchor.y);
 }
 
 }  // namespace q

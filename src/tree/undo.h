@@ -64,14 +64,7 @@ bool UndoLastStep();
 // has no record. Returns 1 when there is something to undo, else 0.
 int UndoMenuText(ChartDocRef doc, std::string& text);
 
-// Perspective steps that undo and the timeline commands need; they belong to
-// the perspective code, which registers them. Quiet until then.
-struct PerspectiveSteps {
-  std::function<void()> repositionAll;            // after the timeline area changed
-  std::function<void(int32_t)> recomputePointer;  // one event's pointer line
-};
-void SetPerspectiveSteps(PerspectiveSteps steps);
-void RepositionPerspectives();
+// Points one event's pointer line at its year again (after it moved).
 void RecomputePerspectivePointer(int32_t event);
 
 }  // namespace q

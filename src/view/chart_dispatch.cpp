@@ -9,9 +9,13 @@
 #include <map>
 
 #include "dialogs/get_info_dialog.h"
+#include "dialogs/legend_grid_dialog.h"
+#include "dialogs/perspective_dialog.h"
+#include "dialogs/timeline_fonts_dialog.h"
 #include "document/chart_doc.h"
 #include "document/records.h"
 #include "shell/build_chart.h"
+#include "timeline/perspectives.h"
 #include "tree/chart_commands.h"
 #include "tree/layout_hooks.h"
 #include "view/chart_child.h"
@@ -89,6 +93,18 @@ using DialogCommand = std::function<void(QWidget* owner)>;
 const std::map<int, DialogCommand>& dialogCommands() {
   static const std::map<int, DialogCommand> table{
       {106, [](QWidget* owner) { ShowGetInfo(owner); }},
+      {301, [](QWidget* owner) { RunLegendGridCommand(owner); }},
+      {302,
+       [](QWidget* owner) {
+         // New fonts change every bar's size: the timeline is refreshed.
+         if (RunTimelineFontsCommand(owner)) ChartCommand(309);
+       }},
+      {351, [](QWidget* owner) { RunAddPerspectiveCommand(owner); }},
+      {352, [](QWidget* owner) { RunEditAllPerspectivesCommand(owner); }},
+      {354, [](QWidget* owner) { RunOpenPerspectiveSetCommand(owner); }},
+      {355, [](QWidget* owner) { RunSavePerspectiveSetCommand(owner); }},
+      {357, [](QWidget*) { RunCleanUpCommand(357); }},
+      {358, [](QWidget*) { RunCleanUpCommand(358); }},
   };
   return table;
 }

@@ -91,6 +91,6 @@ TEST_F(FrameTest, TimelineShadowAndBarHeightFollowTheirMenuItems) {
   EXPECT_EQ(header().second, 12);
   EXPECT_TRUE(item(385)->isChecked());
   EXPECT_EQ(item(151)->text(), "Undo Size Legend\tCtrl+Z");
-  for (int c : {301, 302, 303, 351, 366, 386}) EXPECT_FALSE(item(c)->isEnabled()) << c;
+  for (int c : {301, 302, 351}) EXPECT_TRUE(item(c)->isEnabled()) << c;  // their dialogs exist
   EXPECT_FALSE(item(353)->isEnabled());  // the sample has no perspectives
 }

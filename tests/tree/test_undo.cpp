@@ -139,8 +139,6 @@ TEST(Undo, PositionAndSizeKindsRoundTrip) {
     EventRecord(p).x() = 300;
     EventRecord(p).y() = 310;
   });
-  int32_t pointerFor = -1;
-  SetPerspectiveSteps({nullptr, [&](int32_t e) { pointerFor = e; }});
 
   struct Case {
     int16_t kind;
@@ -183,7 +181,8 @@ TEST(Undo, PositionAndSizeKindsRoundTrip) {
     ASSERT_TRUE(UndoLastStep());
     EXPECT_EQ(c.read(), after);
   }
-  EXPECT_EQ(pointerFor, 0);  // the perspective's pointer follows it
+  // The perspective's pointer follows it.
+  EXPECT_GE(event().pointer().pointCount(), 2);
   // A caption whose pointer starts at its edge takes the start along:
   // moved back by (-40, -35) through the two undos above, then redone.
   EXPECT_EQ(caption().pointerStart(0), 55);
@@ -193,7 +192,6 @@ TEST(Undo, PositionAndSizeKindsRoundTrip) {
   ASSERT_TRUE(UndoLastStep());
   EXPECT_EQ(caption().x(), 90);
   EXPECT_EQ(caption().pointerStart(0), 85);
-  SetPerspectiveSteps({});
 }
 
 TEST(Undo, ARecordForAMissingObjectChangesNothing) {
@@ -229,8 +227,6 @@ TEST_F(TimelineUndoTest, SizeLegendBringsBackTheAreaAndTheEvents) {
   AddBar(1920, 1990);
   LayoutTimeline(0);
   AddRecord(doc.events(), kEventFixedSize, [](uint8_t* p) { EventRecord(p).year() = 1930; });
-  int repositions = 0;
-  SetPerspectiveSteps({[&] { ++repositions; }, nullptr});
 
   RecordUndo(0, kUndoSizeLegend);
   header.width() = 900;
@@ -241,7 +237,8 @@ TEST_F(TimelineUndoTest, SizeLegendBringsBackTheAreaAndTheEvents) {
   EXPECT_EQ(header.width(), 400);
   EXPECT_EQ(header.height(), 100);
   EXPECT_EQ(ListCount(doc.events()), 1);
-  EXPECT_EQ(repositions, 1);
+  // The restored perspective points at its year on the restored area.
+  EXPECT_GE(At<EventRecord>(doc.events(), 0).pointer().pointCount(), 2);
   EXPECT_EQ(MenuText(), "Redo Size Legend");
 
   RecordUndo(0, kUndoMoveLegend);
@@ -249,5 +246,4 @@ TEST_F(TimelineUndoTest, SizeLegendBringsBackTheAreaAndTheEvents) {
   ASSERT_TRUE(UndoLastStep());
   EXPECT_EQ(header.x(), 10);
   EXPECT_EQ(header.y(), 20);
-  SetPerspectiveSteps({});
 }
