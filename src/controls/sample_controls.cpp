@@ -289,9 +289,19 @@ void ChartSample::paintEvent(QPaintEvent*) {
   if (!fixed_ || !doc) return;
   const uint32_t ox = doc.originX(), oy = doc.originY();
   const uint16_t zoom = doc.zoom();
+  // The painters clip to the document's view rectangle: here, the control.
+  int32_t view[4];
+  for (int i = 0; i < 4; ++i) view[i] = doc.viewRect(i);
+  const uint16_t viewW = doc.viewWidth(), viewH = doc.viewHeight();
+  doc.viewWidth() = static_cast<uint16_t>(width());
+  doc.viewHeight() = static_cast<uint16_t>(height());
   doc.originX() = 0;
   doc.originY() = 0;
   doc.zoom() = 1;
+  doc.viewRect(0) = 0;
+  doc.viewRect(1) = 0;
+  doc.viewRect(2) = width();
+  doc.viewRect(3) = height();
 
   const size_t fixedSize = isBox_ ? kBoxFixedSize : kCaptionFixedSize;
   const std::string text = text_ ? text_->substr(0, kMaxRecordLength - fixedSize - 1) : "";
@@ -313,6 +323,9 @@ void ChartSample::paintEvent(QPaintEvent*) {
   doc.originX() = ox;
   doc.originY() = oy;
   doc.zoom() = zoom;
+  for (int i = 0; i < 4; ++i) doc.viewRect(i) = view[i];
+  doc.viewWidth() = viewW;
+  doc.viewHeight() = viewH;
 }
 
 // ---- frame sample

@@ -51,7 +51,7 @@ void AddRow(std::vector<ControlSpec>& c, int x, int y, const char* label, int bu
             const char* sampleText) {
   c.push_back({0, ControlKind::Kit, label, x, y + 2, 36, 9, Kit(KitKind::Label)});
   c.push_back({button, ControlKind::Kit,
-               "\xC2\xB0"
+               "\xB0"
                "1400",
                x + 38, y, 12, 12, Kit(KitKind::BitmapButton)});
   c.push_back({sample, ControlKind::Kit, sampleText, x + 52, y, 32, 16, Kit(KitKind::ValueSample)});
@@ -60,29 +60,29 @@ void AddRow(std::vector<ControlSpec>& c, int x, int y, const char* label, int bu
 DialogSpec ColorGroupsSpec() {
   DialogSpec s{140, "Color Groups", 212, 176, {}};
   auto& c = s.controls;
-  c.push_back({0, ControlKind::Kit, "Who:\xC2\xB0R", 8, 8, 24, 9, Kit(KitKind::Label)});
+  c.push_back({0, ControlKind::Kit, "Who:\xB0R", 8, 8, 24, 9, Kit(KitKind::Label)});
   c.push_back({kWho, ControlKind::Kit, "Ancestors", 36, 6, 80, 12, Kit(KitKind::PopupField)});
   c.push_back({kIncludeCurrent, ControlKind::CheckBox, "Include Current Box", 120, 7, 88, 10});
 
   c.push_back({kBoxCheck, ControlKind::CheckBox, "Box", 8, 26, 60, 10});
-  AddRow(c, 8, 38, "Fill:\xC2\xB0R", kFill, kFillSample,
-         "\xC2\xB0"
+  AddRow(c, 8, 38, "Fill:\xB0R", kFill, kFillSample,
+         "\xB0"
          "F");
-  AddRow(c, 8, 56, "Border:\xC2\xB0R", kBorder, kBorderSample,
-         "\xC2\xB0"
+  AddRow(c, 8, 56, "Border:\xB0R", kBorder, kBorderSample,
+         "\xB0"
          "B");
-  AddRow(c, 8, 74, "Width:\xC2\xB0R", kBorderWidth, kBorderWidthSample, "\xC2\xB0P");
+  AddRow(c, 8, 74, "Width:\xB0R", kBorderWidth, kBorderWidthSample, "\xB0P");
   c.push_back({kShadowCheck, ControlKind::CheckBox, "Shadow", 8, 96, 60, 10});
-  AddRow(c, 8, 108, "Color:\xC2\xB0R", kShadow, kShadowSample, "\xC2\xB0S");
+  AddRow(c, 8, 108, "Color:\xB0R", kShadow, kShadowSample, "\xB0S");
 
   c.push_back({kLineCheck, ControlKind::CheckBox, "Line", 110, 26, 60, 10});
-  AddRow(c, 110, 38, "Color:\xC2\xB0R", kLineColor, kLineColorSample,
-         "\xC2\xB0"
+  AddRow(c, 110, 38, "Color:\xB0R", kLineColor, kLineColorSample,
+         "\xB0"
          "B");
-  AddRow(c, 110, 56, "Width:\xC2\xB0R", kLineWidth, kLineWidthSample, "\xC2\xB0P");
-  AddRow(c, 110, 74, "Type:\xC2\xB0R", kLineType, kLineTypeSample, "\xC2\xB0t");
+  AddRow(c, 110, 56, "Width:\xB0R", kLineWidth, kLineWidthSample, "\xB0P");
+  AddRow(c, 110, 74, "Type:\xB0R", kLineType, kLineTypeSample, "\xB0t");
   c.push_back({kTextCheck, ControlKind::CheckBox, "Text", 110, 96, 60, 10});
-  AddRow(c, 110, 108, "Color:\xC2\xB0R", kText, kTextSample, "\xC2\xB0T");
+  AddRow(c, 110, 108, "Color:\xB0R", kText, kTextSample, "\xB0T");
 
   c.push_back({1, ControlKind::DefaultButton, "Change", 98, 156, 50, 14});
   c.push_back({2, ControlKind::Button, "Cancel", 156, 156, 50, 14});

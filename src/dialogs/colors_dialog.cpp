@@ -44,7 +44,7 @@ DialogSpec ColorsSpec() {
   DialogSpec s{134, "Colors", 206, 142, {}};
   auto& c = s.controls;
   c.push_back({0, ControlKind::Kit,
-               "Generation\xC2\xB0"
+               "Generation\xB0"
                "B",
                8, 4, 80, 9, Kit(KitKind::Label)});
   static const char* kLabels[6] = {"1.", "2.", "3.", "4.", "5.", "6."};
@@ -52,13 +52,13 @@ DialogSpec ColorsSpec() {
     c.push_back({kFirstGroup + i, ControlKind::Kit, kLabels[i], 8, 15 + 16 * i, 80, 15,
                  Kit(KitKind::GroupSample)});
   c.push_back({116, ControlKind::Kit,
-               "\xC2\xB0"
+               "\xB0"
                "258",
                96, 4, 104, 4, Kit(KitKind::Decoration)});
-  c.push_back({0, ControlKind::Kit, "Repeat:\xC2\xB0R", 96, 10, 40, 9, Kit(KitKind::Label)});
+  c.push_back({0, ControlKind::Kit, "Repeat:\xB0R", 96, 10, 40, 9, Kit(KitKind::Label)});
   c.push_back({kRepeat, ControlKind::Kit, "6", 140, 8, 24, 12, Kit(KitKind::PopupField)});
   c.push_back({117, ControlKind::Kit,
-               "\xC2\xB0"
+               "\xB0"
                "258",
                96, 24, 104, 4, Kit(KitKind::Decoration)});
   struct Row {
@@ -66,23 +66,23 @@ DialogSpec ColorsSpec() {
     int button, sample;
     const char* sampleText;
   };
-  static const Row kRows[] = {{"Fill:\xC2\xB0R", kFill, kFillSample,
-                               "\xC2\xB0"
+  static const Row kRows[] = {{"Fill:\xB0R", kFill, kFillSample,
+                               "\xB0"
                                "F"},
-                              {"Border:\xC2\xB0R", kBorder, kBorderSample,
-                               "\xC2\xB0"
+                              {"Border:\xB0R", kBorder, kBorderSample,
+                               "\xB0"
                                "B"},
-                              {"Shadow:\xC2\xB0R", kShadow, kShadowSample,
-                               "\xC2\xB0"
+                              {"Shadow:\xB0R", kShadow, kShadowSample,
+                               "\xB0"
                                "S"},
-                              {"Text:\xC2\xB0R", kText, kTextSample,
-                               "\xC2\xB0"
+                              {"Text:\xB0R", kText, kTextSample,
+                               "\xB0"
                                "T"}};
   int y = 30;
   for (const Row& r : kRows) {
     c.push_back({0, ControlKind::Kit, r.label, 96, y + 2, 40, 9, Kit(KitKind::Label)});
     c.push_back({r.button, ControlKind::Kit,
-                 "\xC2\xB0"
+                 "\xB0"
                  "1400",
                  140, y, 12, 12, Kit(KitKind::BitmapButton)});
     c.push_back(
@@ -90,12 +90,12 @@ DialogSpec ColorsSpec() {
     y += 18;
   }
   c.push_back({118, ControlKind::Kit,
-               "\xC2\xB0"
+               "\xB0"
                "258",
                96, y, 104, 4, Kit(KitKind::Decoration)});
   c.push_back({kPresets, ControlKind::Kit, "Presets", 96, y + 6, 60, 12, Kit(KitKind::PopupField)});
   c.push_back({119, ControlKind::Kit,
-               "\xC2\xB0"
+               "\xB0"
                "257",
                92, 4, 4, 116, Kit(KitKind::Decoration)});
   c.push_back({1, ControlKind::DefaultButton, "Change", 92, 124, 50, 14});

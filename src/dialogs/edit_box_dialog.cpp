@@ -73,7 +73,7 @@ void AddRow(std::vector<ControlSpec>& c, int y, const char* label, int button, i
             const char* sampleText) {
   c.push_back({0, ControlKind::Kit, label, 172, y + 2, 40, 9, Kit(KitKind::Label)});
   c.push_back({button, ControlKind::Kit,
-               "\xC2\xB0"
+               "\xB0"
                "1400",
                214, y, 12, 12, Kit(KitKind::BitmapButton)});
   c.push_back({sample, ControlKind::Kit, sampleText, 230, y, 40, 12, Kit(KitKind::ValueSample)});
@@ -83,87 +83,87 @@ DialogSpec EditBoxSpec() {
   DialogSpec s{131, "Edit Box", 282, 236, {}};
   auto& c = s.controls;
   c.push_back({kTextTabs, ControlKind::Kit, "", 6, 4, 156, 13, Kit(KitKind::TabStrip)});
-  c.push_back(
-      {kText, ControlKind::Kit, "\xC2\xB0SF50L2000", 6, 18, 156, 118, Kit(KitKind::StyledEdit)});
-  c.push_back({kPreview, ControlKind::Kit, "", 6, 18, 156, 118, Kit(KitKind::ChartSample)});
-
   c.push_back({kFrameBox, ControlKind::Kit,
-               "\xC2\xB0"
+               "\xB0"
                "29",
-               166, 4, 110, 184, Kit(KitKind::Decoration)});
+               6, 17, 156, 122, Kit(KitKind::Decoration)});
+  c.push_back(
+      {kText, ControlKind::Kit, "\xB0SF50L2000", 9, 19, 150, 116, Kit(KitKind::StyledEdit)});
+  c.push_back({kPreview, ControlKind::Kit, "", 9, 19, 150, 116, Kit(KitKind::ChartSample)});
+
   c.push_back({0, ControlKind::Kit,
-               "Box\xC2\xB0"
+               "Box\xB0"
                "BF",
-               170, 6, 60, 9, Kit(KitKind::StyledLabel)});
-  AddRow(c, 17, "Fill:\xC2\xB0R", kFill, kFillSample,
-         "\xC2\xB0"
+               168, 4, 108, 56, Kit(KitKind::StyledLabel)});
+  AddRow(c, 17, "Fill:\xB0R", kFill, kFillSample,
+         "\xB0"
          "F");
-  AddRow(c, 31, "Border:\xC2\xB0R", kBorder, kBorderSample,
-         "\xC2\xB0"
+  AddRow(c, 31, "Border:\xB0R", kBorder, kBorderSample,
+         "\xB0"
          "B");
-  AddRow(c, 45, "Width:\xC2\xB0R", kBorderWidth, kBorderWidthSample,
-         "\xC2\xB0"
+  AddRow(c, 45, "Width:\xB0R", kBorderWidth, kBorderWidthSample,
+         "\xB0"
          "b");
   c.push_back({0, ControlKind::Kit,
-               "Shadow\xC2\xB0"
+               "Shadow\xB0"
                "BF",
-               170, 62, 60, 9, Kit(KitKind::StyledLabel)});
-  AddRow(c, 73, "Color:\xC2\xB0R", kShadow, kShadowSample,
-         "\xC2\xB0"
+               168, 62, 108, 40, Kit(KitKind::StyledLabel)});
+  AddRow(c, 73, "Color:\xB0R", kShadow, kShadowSample,
+         "\xB0"
          "S");
-  AddRow(c, 87, "Depth:\xC2\xB0R", kShadowDepth, kShadowDepthSample,
-         "\xC2\xB0"
+  AddRow(c, 87, "Depth:\xB0R", kShadowDepth, kShadowDepthSample,
+         "\xB0"
          "s");
   c.push_back({0, ControlKind::Kit,
-               "Line\xC2\xB0"
+               "Line\xB0"
                "BF",
-               170, 104, 60, 9, Kit(KitKind::StyledLabel)});
-  AddRow(c, 115, "Color:\xC2\xB0R", kLineColor, kLineColorSample,
-         "\xC2\xB0"
+               168, 104, 108, 70, Kit(KitKind::StyledLabel)});
+  AddRow(c, 115, "Color:\xB0R", kLineColor, kLineColorSample,
+         "\xB0"
          "B");
-  AddRow(c, 129, "Width:\xC2\xB0R", kLineWidth, kLineWidthSample,
-         "\xC2\xB0"
+  AddRow(c, 129, "Width:\xB0R", kLineWidth, kLineWidthSample,
+         "\xB0"
          "l");
-  AddRow(c, 143, "Type:\xC2\xB0R", kLineType, kLineTypeSample,
-         "\xC2\xB0"
+  AddRow(c, 143, "Type:\xB0R", kLineType, kLineTypeSample,
+         "\xB0"
          "t");
-  AddRow(c, 157, "Shape:\xC2\xB0R", kLineShape, kLineShapeSample,
-         "\xC2\xB0"
+  AddRow(c, 157, "Shape:\xB0R", kLineShape, kLineShapeSample,
+         "\xB0"
          "e");
 
   c.push_back({kLineTabs, ControlKind::Kit, "", 6, 142, 156, 13, Kit(KitKind::TabStrip)});
   c.push_back({kFrameText, ControlKind::Kit,
-               "\xC2\xB0"
+               "\xB0"
                "29",
                6, 155, 156, 33, Kit(KitKind::Decoration)});
-  c.push_back({0, ControlKind::Kit, "Color:\xC2\xB0R", 10, 161, 26, 9, Kit(KitKind::Label)});
+  c.push_back({0, ControlKind::Kit, "Color:\xB0R", 10, 161, 26, 9, Kit(KitKind::Label)});
   c.push_back({kTextColor, ControlKind::Kit,
-               "\xC2\xB0"
+               "\xB0"
                "1400",
                38, 159, 12, 12, Kit(KitKind::BitmapButton)});
-  c.push_back({kTextColorSample, ControlKind::Kit, "\xC2\xB0T", 52, 159, 20, 12,
-               Kit(KitKind::ValueSample)});
-  c.push_back({0, ControlKind::Kit, "Size:\xC2\xB0R", 76, 161, 20, 9, Kit(KitKind::Label)});
+  c.push_back(
+      {kTextColorSample, ControlKind::Kit, "\xB0T", 52, 159, 20, 12, Kit(KitKind::ValueSample)});
+  c.push_back({0, ControlKind::Kit, "Size:\xB0R", 76, 161, 20, 9, Kit(KitKind::Label)});
   c.push_back({kPointSize, ControlKind::Kit,
-               "\xC2\xB0"
+               "\xB0"
                "1400",
                98, 159, 12, 12, Kit(KitKind::BitmapButton)});
-  c.push_back({kPointSizeSample, ControlKind::Kit, "\xC2\xB0P", 112, 159, 30, 12,
-               Kit(KitKind::ValueSample)});
+  c.push_back(
+      {kPointSizeSample, ControlKind::Kit, "\xB0P", 112, 159, 30, 12, Kit(KitKind::ValueSample)});
   c.push_back({kBold, ControlKind::CheckBox, "Bold", 10, 174, 40, 10});
 
   c.push_back({kColorGroups, ControlKind::Kit,
-               "Color Groups...\xC2\xB0"
+               "Color Groups...\xB0"
                "1201",
-               6, 196, 70, 14, Kit(KitKind::PictureTextButton)});
+               6, 196, 84, 14, Kit(KitKind::PictureTextButton)});
   c.push_back({kDelete, ControlKind::Kit,
-               "Delete Box...\xC2\xB0"
+               "Delete Box...\xB0"
                "1202",
-               80, 196, 70, 14, Kit(KitKind::PictureTextButton)});
+               94, 196, 78, 14, Kit(KitKind::PictureTextButton)});
   c.push_back({kAdd, ControlKind::Kit,
-               "Add Box\xC2\xB0"
+               "Add Box\xB0"
                "1203",
-               154, 196, 60, 14, Kit(KitKind::PictureTextButton)});
+               180, 196, 60, 14, Kit(KitKind::PictureTextButton)});
   c.push_back({1, ControlKind::DefaultButton, "OK", 170, 216, 50, 14});
   c.push_back({2, ControlKind::Button, "Cancel", 226, 216, 50, 14});
   return s;
