@@ -17,6 +17,7 @@
 #include "foundation/record_list.h"
 #include "platform/reference_context.h"
 #include "render/caption_painter.h"
+#include "render/palette.h"
 #include "render/surface.h"
 #include "textctl/styled_edit.h"
 
@@ -335,4 +336,36 @@ TEST_F(EditBoxDialogTest, CaptionSampleGrowsItsPointerUpwards) {
   EXPECT_EQ(caption.pointerTip(0), caption.pointerStart(0));
   EXPECT_EQ(caption.pointerTip(1), caption.pointerStart(1) - 25);
   EXPECT_NEAR(caption.y() + caption.height() / 2, 100, 1);
+}
+
+TEST_F(EditBoxDialogTest, SamplesPaintTheirValues) {
+  auto rgbOf = [](int code) {
+    Rgb c = PaletteRgb(code);
+    return QColor(c.r, c.g, c.b).rgb();
+  };
+  ValueSample fill(
+      QString::fromUtf8("\xC2\xB0"
+                        "F"));
+  fill.resize(40, 20);
+  for (int code : {80, 11}) {
+    fill.setValue(code);
+    EXPECT_EQ(fill.grab().toImage().pixel(20, 13), rgbOf(code)) << code;
+  }
+
+  // A hairline outer frame without corners: the sides stop short of the
+  // corners, and a missing inner line draws nothing.
+  uint8_t frame[24] = {};
+  FrameLineRef outside(frame), inside(frame + 12);
+  outside.width() = 0;
+  outside.color() = 117;
+  inside.width() = -1;
+  FrameSample page;
+  page.resize(120, 160);
+  page.setFrame(frame);
+  QImage img = page.grab().toImage();
+  EXPECT_EQ(img.pixel(5, 80), rgbOf(117));
+  EXPECT_EQ(img.pixel(60, 5), rgbOf(117));
+  EXPECT_EQ(img.pixel(5, 8), rgbOf(102));    // corner left open
+  EXPECT_EQ(img.pixel(16, 80), rgbOf(102));  // no inner line
+  EXPECT_EQ(img.pixel(0, 80), rgbOf(117));   // the page's edge
 }
