@@ -2,6 +2,7 @@
 
 #include "controls/kit_controls.h"
 #include "controls/number_field.h"
+#include "controls/sample_controls.h"
 #include "textctl/styled_edit.h"
 #include "textctl/styled_static.h"
 
@@ -17,7 +18,9 @@ std::optional<KitKind> KitKindOfClass(std::string_view className) {
       {"NEWSTATIC", KitKind::Label},          {"BITMAPBTN", KitKind::BitmapButton},
       {"RWBUTT", KitKind::PictureTextButton}, {"POPUPCTRL", KitKind::PopupField},
       {"REUTAB", KitKind::TabStrip},          {"CUSDRAW", KitKind::Decoration},
-      {"NUMCONTROL", KitKind::NumberField},
+      {"NUMCONTROL", KitKind::NumberField},   {"PICTBOX", KitKind::ValueSample},
+      {"LITTLESAMPLE", KitKind::GroupSample}, {"CHARTSAMPLE", KitKind::ChartSample},
+      {"FRAMESAMPLE", KitKind::FrameSample},
   };
   for (const Entry& e : kClasses)
     if (e.name == className) return e.kind;
@@ -35,6 +38,10 @@ QWidget* CreateKitControl(KitKind kind, const QString& templateText, QWidget* pa
     case KitKind::TabStrip: return new TabStrip(parent);
     case KitKind::Decoration: return new Decoration(SplitTemplate(templateText).number(), parent);
     case KitKind::NumberField: return new NumberField(templateText, parent);
+    case KitKind::ValueSample: return new ValueSample(templateText, parent);
+    case KitKind::GroupSample: return new GroupSample(templateText, parent);
+    case KitKind::ChartSample: return new ChartSample(parent);
+    case KitKind::FrameSample: return new FrameSample(parent);
   }
   return nullptr;
 }
@@ -50,6 +57,10 @@ bool ConnectKitCommand(QWidget* control, std::function<void(int notification)> o
     QObject::connect(c, &TabStrip::command, control, onCommand);
   } else if (auto* c = qobject_cast<NumberField*>(control)) {
     QObject::connect(c, &NumberField::command, control, onCommand);
+  } else if (auto* c = qobject_cast<GroupSample*>(control)) {
+    QObject::connect(c, &GroupSample::command, control, onCommand);
+  } else if (auto* c = qobject_cast<FrameSample*>(control)) {
+    QObject::connect(c, &FrameSample::command, control, onCommand);
   } else if (auto* c = qobject_cast<StyledEdit*>(control)) {
     QObject::connect(c, &StyledEdit::changed, control, [onCommand] { onCommand(0); });
   } else {

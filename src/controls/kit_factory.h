@@ -21,6 +21,10 @@ enum class KitKind {
   TabStrip,           // REUTAB (set up afterwards with SetUpTabs)
   Decoration,         // CUSDRAW: "°15" for its edges
   NumberField,        // NUMCONTROL
+  ValueSample,        // PICTBOX: "°F"
+  GroupSample,        // LITTLESAMPLE: "1."
+  ChartSample,        // CHARTSAMPLE
+  FrameSample,        // FRAMESAMPLE
 };
 
 // The kind of a template's class name; nullopt for a class the kit does not

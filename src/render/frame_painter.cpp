@@ -92,6 +92,22 @@ void DrawFrameLine(DrawContext& dc, FrameLineRef line, int32_t inset, int32_t zo
 
 }  // namespace
 
+void DrawFrameSides(FrameLineRef line, Rect r, int32_t p, int32_t corner) {
+  DrawContext* dc = drawTarget();
+  if (!dc || !line || line.width() < 0) return;
+  const int32_t d = corner, L = r.left, T = r.top, R = r.right, B = r.bottom;
+  const Side sides[4] = {
+      {{L, B - d}, {L, T + d}, {L + d, T}},
+      {{L + d, T}, {R - d, T}, {R, T + d}},
+      {{R, T + d}, {R, B - d}, {R - d, B}},
+      {{R - d, B}, {L + d, B}, {L, B - d}},
+  };
+  // Nothing is off screen in a sample, so the view limits are open.
+  constexpr int32_t kOpen = 1 << 30;
+  for (int i = 0; i < 4; ++i)
+    DrawSide(*dc, line, i, p, sides[i].s, sides[i].e, sides[i].c, kOpen, kOpen);
+}
+
 void ReleaseFramePen() {
   if (g_penSelected && g_penTarget) g_penTarget->selectPen(g_replacedPen);
   g_penSelected = false;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "document/records.h"
+#include "render/draw_context.h"
 
 namespace q {
 
@@ -22,6 +23,10 @@ enum FrameCorner : uint16_t {
 // releases.
 int32_t SelectFramePen(FrameLineRef line, int32_t zoom);
 void ReleaseFramePen();
+// The four sides of one frame line along the rectangle (its edges already
+// moved in by the pen), with corners of `corner` units, on the drawing
+// target in the pen selected last. The frame samples use it.
+void DrawFrameSides(FrameLineRef line, Rect r, int32_t p, int32_t corner);
 
 // The frame of the current document on the drawing target.
 void DrawChartFrame(FrameLineRef outside, FrameLineRef inside);
