@@ -32,11 +32,11 @@ const DialogSpec& Spec() {
       118,
       {
           {110, ControlKind::Kit,
-           "Font\xC2\xB0"
+           "Font\xB0"
            "BF",
            6, 4, 188, 30, static_cast<int>(KitKind::StyledLabel)},
           {111, ControlKind::Kit,
-           "Text Size\xC2\xB0"
+           "Text Size\xB0"
            "BF",
            6, 38, 188, 56, static_cast<int>(KitKind::StyledLabel)},
           {kFontCombo, ControlKind::Combo, "", 14, 15, 120, 14},

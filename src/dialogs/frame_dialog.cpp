@@ -47,13 +47,13 @@ const DialogSpec& Spec() {
       const int x = 6 + i * 92;
       s.controls.push_back({0, ControlKind::Group, titles[i], x, 4, 86, 122});
       s.controls.push_back({0, ControlKind::Kit,
-                            "Width:\xC2\xB0"
+                            "Width:\xB0"
                             "R",
                             x + 4, 18, 28, 10, static_cast<int>(KitKind::Label)});
       s.controls.push_back({c.width, ControlKind::Kit, "", x + 36, 16, 44, 13,
                             static_cast<int>(KitKind::PopupField)});
       s.controls.push_back({0, ControlKind::Kit,
-                            "Color:\xC2\xB0"
+                            "Color:\xB0"
                             "R",
                             x + 4, 34, 28, 10, static_cast<int>(KitKind::Label)});
       s.controls.push_back({c.color, ControlKind::Kit, "Color", x + 36, 32, 44, 13,

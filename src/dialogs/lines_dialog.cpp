@@ -78,7 +78,7 @@ class LineSample : public QWidget {
         QtDrawContext dc(&p, logicalDpiX());
         DrawTargetScope target(&dc);
         LineStyle s = style_;
-        s.color = 8;  // black: the colour has its own sample
+        s.color = kBlackColor;  // the colour has its own sample
         SelectLinePen(s);
         const int32_t y = height() / 2;
         dc.moveTo({4, y});
@@ -102,24 +102,24 @@ const DialogSpec& Spec() {
       110,
       {
           {107, ControlKind::Kit,
-           "\xC2\xB0"
+           "\xB0"
            "13",
            6, 20, 184, 62, static_cast<int>(KitKind::Decoration)},
           {kTabs, ControlKind::Kit, "", 6, 6, 184, 15, static_cast<int>(KitKind::TabStrip)},
           {110, ControlKind::Kit,
-           "Color:\xC2\xB0"
+           "Color:\xB0"
            "R",
            12, 32, 40, 10, static_cast<int>(KitKind::Label)},
           {kColorButton, ControlKind::Kit, "Color", 56, 30, 60, 13,
            static_cast<int>(KitKind::PopupField)},
           {111, ControlKind::Kit,
-           "Width:\xC2\xB0"
+           "Width:\xB0"
            "R",
            12, 48, 40, 10, static_cast<int>(KitKind::Label)},
           {kWidthButton, ControlKind::Kit, "Width", 56, 46, 60, 13,
            static_cast<int>(KitKind::PopupField)},
           {112, ControlKind::Kit,
-           "Type:\xC2\xB0"
+           "Type:\xB0"
            "R",
            12, 64, 40, 10, static_cast<int>(KitKind::Label)},
           {kTypeButton, ControlKind::Kit, "Type", 56, 62, 60, 13,

@@ -22,15 +22,15 @@ struct NumberDialogKind {
 
 constexpr NumberDialogKind kKinds[] = {
     {kFontSizeDialog, "Font Size",
-     "Font Size:\xC2\xB0"
+     "Font Size:\xB0"
      "BR",
      6, 72},
     {kSetWidthDialog, "Set Width",
-     "Number of pages wide:\xC2\xB0"
+     "Number of pages wide:\xB0"
      "B",
      1, 100},
     {kBarHeightDialog, "Bar Height",
-     "Height:\xC2\xB0"
+     "Height:\xB0"
      "BR",
      1, 50},
 };

@@ -102,8 +102,7 @@ TEST_F(NumberDialogs, OutOfRangeNumbersAreRefusedWithTheirBounds) {
     SCOPED_TRACE(c.typed);
     scoped.ui.messages.clear();
     bool stayed = false;
-    WhenShown({[&](DialogHost& d) { Type(d, c.typed); },
-               [](DialogHost& d) { d.command(1); },
+    WhenShown({[&](DialogHost& d) { Type(d, c.typed); }, [](DialogHost& d) { d.command(1); },
                [&](DialogHost& d) {
                  stayed = d.isVisible();
                  d.command(2);
@@ -152,12 +151,12 @@ TEST_F(NumberDialogs, MissingFontNamesTheFontAndReturnsTheChoice) {
              [](DialogHost& d) { d.command(1); }});
   EXPECT_EQ(AskMissingFont("Gar\xE7on Sans", number), 1);
   EXPECT_EQ(preselected, 2);
-  EXPECT_EQ(message, QString::fromUtf8("The font \" Gar\u00E7on Sans \" can't be found on this system."));
+  EXPECT_EQ(message,
+            QString::fromUtf8("The font \" Gar\u00E7on Sans \" can't be found on this system."));
   EXPECT_EQ(number, 2);
 
   // Escape still hands over the selected font; the desktop port answers it.
-  WhenShown({[](DialogHost& d) { d.setCurrentItem(101, 3); },
-             [](DialogHost& d) { d.command(2); }});
+  WhenShown({[](DialogHost& d) { d.setCurrentItem(101, 3); }, [](DialogHost& d) { d.command(2); }});
   GuiUi gui;
   EXPECT_EQ(gui.askMissingFont("Nowhere", FontNames()), 4);
 }
