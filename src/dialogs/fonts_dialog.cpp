@@ -15,6 +15,7 @@
 #include "render/font_table.h"
 #include "render/render_pass.h"
 #include "textctl/styled_paint.h"
+#include "tree/line_routing.h"
 #include "tree/undo.h"
 
 namespace q {
@@ -60,7 +61,7 @@ void ShowSize(DialogHost& d, int id, int size) {
 
 }  // namespace
 
-int RunFontsDialog(QWidget* owner) {
+int RunFontsDialog(QWidget* owner, bool keepBoxesInPlace) {
   ChartDocRef doc = CurrentDoc();
   if (!doc) return 2;
   int firstSize = 9, otherSize = 9;
@@ -146,7 +147,10 @@ int RunFontsDialog(QWidget* owner) {
 
   DialogHost dialog(Spec(), logic, owner ? owner : QApplication::activeWindow());
   if (dialog.run() != 1) return 2;
-  RecordUndo(0, 0);  // the new layout replaces every box: nothing left to undo
+  if (keepBoxesInPlace)
+    RouteAllLines();  // the boxes stay where they are: their step can still be undone
+  else
+    RecordUndo(0, 0);  // the new layout replaces every box: nothing left to undo
   return 1;
 }
 

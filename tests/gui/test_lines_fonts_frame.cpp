@@ -20,6 +20,7 @@
 #include "foundation/record_list.h"
 #include "render/presets.h"
 #include "support/test_ports.h"
+#include "tree/undo.h"
 
 using namespace q;
 
@@ -152,7 +153,9 @@ TEST_F(ChartDialogs, LinesChangeStoresOnlyTheTabShown) {
                d.command(100);
              },
              Press(103), Press(1)});
+  RecordUndo(0, kUndoMoveBox);
   EXPECT_EQ(RunLinesDialog(), 1);
+  EXPECT_EQ(doc.undo(), 0u);  // the lines moved: the old step no longer fits
   EXPECT_EQ(doc.connectLine().color(), connectColor);
   EXPECT_EQ(doc.spouseLine().width(), 3);
   EXPECT_NE(doc.spouseLine().color(), 50);
@@ -238,10 +241,22 @@ TEST_F(ChartDialogs, FontsFontChangeIsStoredAndCancelKeepsIt) {
   EXPECT_EQ(RunFontsDialog(), 2);
   EXPECT_EQ(Header(), before);
 
+  // With Control held the boxes stay: their undo step too, and the lines
+  // are routed again at once.
+  RecordUndo(0, kUndoMoveBox);
+  ASSERT_NE(doc.undo(), 0u);
   WhenShown({[&](DialogHost& d) { d.setCurrentItem(103, other - 1); }, Press(1)});
-  EXPECT_EQ(RunFontsDialog(), 1);
+  EXPECT_EQ(RunFontsDialog(nullptr, true), 1);
   EXPECT_EQ(doc.boxFontNumber(), other);
   EXPECT_EQ(rdU16(prefs().bytes, kPrefBoxFontNumber), other);
+  EXPECT_NE(doc.undo(), 0u);
+  EXPECT_GE(Box(1).connectGeometry().pointCount(), 2);
+
+  // Otherwise a new layout follows, which nothing can undo.
+  WhenShown({[&](DialogHost& d) { d.setCurrentItem(103, font - 1); }, Press(1)});
+  EXPECT_EQ(RunFontsDialog(), 1);
+  EXPECT_EQ(doc.boxFontNumber(), font);
+  EXPECT_EQ(doc.undo(), 0u);
 }
 
 TEST_F(ChartDialogs, FramePreviewClicksStepThroughThePresets) {
