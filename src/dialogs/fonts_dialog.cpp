@@ -25,8 +25,8 @@ constexpr int kFontCombo = 103;
 constexpr int kFirstLine = 104, kFirstSize = 105, kBold = 106;
 constexpr int kOtherLines = 107, kOtherSize = 108, kCenter = 109;
 
-const DialogSpec& Spec() {
-  static const DialogSpec spec{
+const DialogSpec& Template() {
+  static const DialogSpec table{
       kFontsDialog,
       "Fonts",
       200,
@@ -50,7 +50,7 @@ const DialogSpec& Spec() {
           {1, ControlKind::DefaultButton, "Redraw", 88, 98, 50, 14},
           {2, ControlKind::Button, "Cancel", 144, 98, 50, 14},
       }};
-  return spec;
+  return table;
 }
 
 int ShownSize(uint16_t size) { return size < 1 || size > 300 ? 9 : size; }
@@ -145,7 +145,7 @@ int RunFontsDialog(QWidget* owner, bool keepBoxesInPlace) {
     }
   };
 
-  DialogHost dialog(Spec(), logic, owner ? owner : QApplication::activeWindow());
+  DialogHost dialog(Template(), logic, owner ? owner : QApplication::activeWindow());
   if (dialog.run() != 1) return 2;
   if (keepBoxesInPlace)
     RouteAllLines();  // the boxes stay where they are: their step can still be undone

@@ -36,39 +36,39 @@ struct LineControls {
 constexpr LineControls kLines[2] = {{100, 101, 103, 109}, {110, 111, 113, 119}};
 constexpr int kCornerStyles = 6;
 
-const DialogSpec& Spec() {
-  static const DialogSpec spec = [] {
-    DialogSpec s{kEditFrameDialog, "Edit Frame", 300, 150, {}};
+const DialogSpec& Template() {
+  static const DialogSpec table = [] {
+    DialogSpec t{kEditFrameDialog, "Edit Frame", 300, 150, {}};
     const char* titles[2] = {"Outside Line", "Inside Line"};
     const char* corners[kCornerStyles] = {"None",     "90 Degree", "Inset 90 Deg",
                                           "Diagonal", "Round",     "Inset Round"};
     for (int i = 0; i < 2; ++i) {
       const LineControls& c = kLines[i];
       const int x = 6 + i * 92;
-      s.controls.push_back({0, ControlKind::Group, titles[i], x, 4, 86, 122});
-      s.controls.push_back({0, ControlKind::Kit,
+      t.controls.push_back({0, ControlKind::Group, titles[i], x, 4, 86, 122});
+      t.controls.push_back({0, ControlKind::Kit,
                             "Width:\xB0"
                             "R",
                             x + 4, 18, 28, 10, static_cast<int>(KitKind::Label)});
-      s.controls.push_back({c.width, ControlKind::Kit, "", x + 36, 16, 44, 13,
+      t.controls.push_back({c.width, ControlKind::Kit, "", x + 36, 16, 44, 13,
                             static_cast<int>(KitKind::PopupField)});
-      s.controls.push_back({0, ControlKind::Kit,
+      t.controls.push_back({0, ControlKind::Kit,
                             "Color:\xB0"
                             "R",
                             x + 4, 34, 28, 10, static_cast<int>(KitKind::Label)});
-      s.controls.push_back({c.color, ControlKind::Kit, "Color", x + 36, 32, 44, 13,
+      t.controls.push_back({c.color, ControlKind::Kit, "Color", x + 36, 32, 44, 13,
                             static_cast<int>(KitKind::PopupField)});
       for (int k = 0; k < kCornerStyles; ++k)
-        s.controls.push_back(
+        t.controls.push_back(
             {c.firstCorner + k, ControlKind::RadioButton, corners[k], x + 8, 50 + k * 11, 74, 10});
-      s.controls.push_back(
+      t.controls.push_back(
           {c.cornersOnly, ControlKind::CheckBox, "Corner Only", x + 8, 114, 74, 10});
     }
-    s.controls.push_back({1, ControlKind::DefaultButton, "OK", 190, 132, 50, 14});
-    s.controls.push_back({2, ControlKind::Button, "Cancel", 244, 132, 50, 14});
-    return s;
+    t.controls.push_back({1, ControlKind::DefaultButton, "OK", 190, 132, 50, 14});
+    t.controls.push_back({2, ControlKind::Button, "Cancel", 244, 132, 50, 14});
+    return t;
   }();
-  return spec;
+  return table;
 }
 
 // The text menu 142 shows for a width: "None" for anything but 0 to 3.
@@ -214,7 +214,7 @@ int RunEditFrameDialog(QWidget* owner) {
     return 0;
   };
 
-  DialogHost dialog(Spec(), logic, owner ? owner : QApplication::activeWindow());
+  DialogHost dialog(Template(), logic, owner ? owner : QApplication::activeWindow());
   // Each line's corner styles are one group of their own.
   for (const LineControls& c : kLines) {
     auto* group = new QButtonGroup(&dialog);

@@ -94,8 +94,8 @@ class LineSample : public QWidget {
   LineStyle style_;
 };
 
-const DialogSpec& Spec() {
-  static const DialogSpec spec{
+const DialogSpec& Template() {
+  static const DialogSpec table{
       kLinesDialog,
       "Lines",
       196,
@@ -127,7 +127,7 @@ const DialogSpec& Spec() {
           {1, ControlKind::DefaultButton, "Change", 84, 90, 50, 14},
           {2, ControlKind::Button, "Cancel", 140, 90, 50, 14},
       }};
-  return spec;
+  return table;
 }
 
 int TabCountOf(uint16_t chartKind) {
@@ -231,7 +231,7 @@ int RunLinesDialog(QWidget* owner) {
     }
   };
 
-  DialogHost dialog(Spec(), logic, owner ? owner : QApplication::activeWindow());
+  DialogHost dialog(Template(), logic, owner ? owner : QApplication::activeWindow());
   // The samples sit to the right of their buttons.
   const int sampleIds[3] = {kColorSample, kWidthSample, kTypeSample};
   const LineSample::Kind kinds[3] = {LineSample::Colour, LineSample::Width, LineSample::Type};

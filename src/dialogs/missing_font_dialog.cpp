@@ -21,8 +21,8 @@ constexpr int kFontCombo = 101;
 constexpr int kIcon = 103;
 constexpr const char* kMessageFormat = "The font \" %s \" can't be found on this system.";
 
-const DialogSpec& Spec() {
-  static const DialogSpec spec{
+const DialogSpec& Template() {
+  static const DialogSpec table{
       kMissingFontDialog,
       "Missing Font",
       220,
@@ -35,7 +35,7 @@ const DialogSpec& Spec() {
           {kFontCombo, ControlKind::Combo, "", 36, 45, 120, 14},
           {1, ControlKind::DefaultButton, "Continue", 164, 66, 50, 14},
       }};
-  return spec;
+  return table;
 }
 
 // The format with the name in place of its %s; the name's bytes stay as
@@ -77,7 +77,7 @@ int AskMissingFont(const std::string& fontName, uint16_t& fontNumber, QWidget* o
       default: return 0;
     }
   };
-  DialogHost dialog(Spec(), logic, owner ? owner : QApplication::activeWindow());
+  DialogHost dialog(Template(), logic, owner ? owner : QApplication::activeWindow());
   int r = dialog.run();
   return r == 1 ? 1 : 2;
 }

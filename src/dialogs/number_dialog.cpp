@@ -41,7 +41,7 @@ const NumberDialogKind* KindOf(int resource) {
   return nullptr;
 }
 
-DialogSpec SpecOf(const NumberDialogKind& k) {
+DialogSpec TemplateOf(const NumberDialogKind& k) {
   const bool wideLabel = k.resource == kSetWidthDialog;
   const int labelW = wideLabel ? 90 : 50;
   return DialogSpec{
@@ -72,7 +72,7 @@ NumberField* FieldOf(DialogHost& d) {
 int RunNumberDialog(const NumberDialogKind& k, long current, int cancelResult,
                     const std::function<int(long)>& onOk, QWidget* owner) {
   DialogHost dialog(
-      SpecOf(k),
+      TemplateOf(k),
       [&](DialogHost& d, int command) -> int {
         NumberField* field = FieldOf(d);
         switch (command) {
