@@ -2,11 +2,11 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QInputDialog>
 #include <QStringList>
 #include <algorithm>
 
 #include "dialogs/message_dialog.h"
+#include "dialogs/missing_font_dialog.h"
 #include "dialogs/progress_window.h"
 #include "render/font_table.h"
 
@@ -55,18 +55,10 @@ bool GuiUi::progressStep(int64_t done) { return StepProgressWindow(done); }
 void GuiUi::progressClose() { CloseProgressWindow(); }
 
 int GuiUi::askMissingFont(std::string_view fontName, const std::vector<std::string>& installed) {
-  QStringList names;
-  for (const std::string& n : installed) names << MessageQString(n);
-  const int current = std::max(0, static_cast<int>(defaultFontNumber()) - 1);
-  bool ok = false;
-  QString label = QStringLiteral("The font \"%1\" is not installed. Use instead:")
-                      .arg(MessageQString(fontName));
-  QString chosen =
-      QInputDialog::getItem(QApplication::activeWindow(), QStringLiteral("Missing Font"), label,
-                            names, current, false, &ok);
-  if (!ok) return -1;
-  const int index = static_cast<int>(names.indexOf(chosen));
-  return index < 0 ? -1 : index + 1;
+  (void)installed;  // the dialog lists the font table itself
+  uint16_t number = defaultFontNumber();
+  AskMissingFont(std::string(fontName), number, QApplication::activeWindow());
+  return number >= 1 ? number : -1;
 }
 
 QCursor GuiUi::programCursor(int number) {
