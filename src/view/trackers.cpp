@@ -75,12 +75,14 @@ class TrackLoop : public QObject {
     if (!held_ || !view_) return;
     QWidget* vp = view_->viewport();
     qApp->installEventFilter(this);
-    vp->grabMouse();
+    // The offscreen platform has no grab; the filter sees every event anyway.
+    bool grab = QGuiApplication::platformName() != QLatin1String("offscreen");
+    if (grab) vp->grabMouse();
     QPointer<QWidget> guard(vp);
     connect(vp, &QObject::destroyed, &loop_, &QEventLoop::quit);
     loop_.exec();
     qApp->removeEventFilter(this);
-    if (guard) guard->releaseMouse();
+    if (guard && grab) guard->releaseMouse();
   }
 
  protected:
