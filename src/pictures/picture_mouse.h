@@ -33,7 +33,7 @@ bool MovePicture(int32_t index, int dxPixels, int dyPixels);
 // Removes the picture and its image at once; nothing can be undone after it.
 void DeletePicture(int32_t index);
 
-// The image size as the Picture dialog shows it: "512 B", "90 KB", "3 MB".
+// The image size as the Picture dialog shows it: "512B", "90 KB", "3 MB".
 std::string PictureSizeText(int64_t bytes);
 
 // The five picture defaults (border colour, border width, shadow colour,

@@ -149,6 +149,8 @@ void ChartView::mousePressEvent(QMouseEvent* e) {
   OnViewButtonDown(this, e->position().toPoint(), e->buttons() | e->button(), e->modifiers());
 }
 
-void ChartView::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e); }
+// The platform's double click follows a press that the dispatcher has
+// already recognised as one; taking it again would act twice.
+void ChartView::mouseDoubleClickEvent(QMouseEvent* e) { e->accept(); }
 
 }  // namespace q
