@@ -10,6 +10,7 @@
 #include "print/printer_settings.h"
 #include "render/render_pass.h"
 #include "timeline/timeline_layout.h"
+#include "tree/chart_commands.h"
 #include "tree/color_groups.h"
 #include "tree/start_commands.h"
 
@@ -101,10 +102,7 @@ void StartNewChart(MemHandle handle, int startCommand, ImageLoader* loader) {
   if (!doc) return;
   // The style reset of a new single-page pedigree sizes its boxes again.
   SetBoxMeasurer(MeasureBoxOnReference);
-  if (startCommand == 606)
-    RunTimelineStartCommand();
-  else if (startCommand)
-    RunStartCommand(startCommand);
+  if (startCommand) ChartCommand(startCommand);
   // Pictures hang below their boxes, so they wait for the layout.
   if (loader) PlacePendingImages(handle, *loader);
   MeasureChart();

@@ -4,6 +4,8 @@
 
 #include "document/preferences.h"
 #include "foundation/bytes.h"
+#include "platform/qt_draw_context.h"
+#include "tree/undo.h"
 
 namespace q {
 namespace {
@@ -44,10 +46,10 @@ QString PlainMenuText(const QString& text) {
 }
 
 int UndoMenuText(ChartDocRef doc, QString& text) {
-  // The undo record is filled in by the undo code; without it nothing can be undone.
-  (void)doc;
-  text = QStringLiteral("Can't Undo");
-  return 0;
+  std::string t;
+  int result = UndoMenuText(doc, t);
+  text = StringFromAnsi(t);
+  return result;
 }
 
 MenuStateOutput UpdateMenuState(MenuBars& bars, MenuFamily f, const MenuStateInput& in) {

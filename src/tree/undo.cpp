@@ -1,17 +1,223 @@
 #include "tree/undo.h"
 
-#include "document/chart_doc.h"
+#include "document/records.h"
+#include "foundation/bytes.h"
+#include "foundation/record_list.h"
+#include "foundation/string_table.h"
+#include "timeline/timeline_layout.h"
+#include "tree/adjust.h"
 #include "tree/layout_hooks.h"
+#include "tree/line_routing.h"
 
 namespace q {
 namespace {
 
 constexpr uint32_t kPageBlockOffset = 1300;  // printScale .. end of viewRect
 constexpr int kPageBlockWords = 14;
+constexpr int kExtentXWord = 5;  // extentX, extentY within the page block
+constexpr int kExtentYWord = 6;
 
-bool copiesBoxList(int16_t kind) {
-  return kind == kUndoMoveBox || kind == kUndoRedrawChart || kind == kUndoTrimBoxes ||
-         kind == kUndoDeleteBox || kind == kUndoColorGroup;
+enum class Saved { Nothing, Boxes, Captions, Pictures, Events };
+
+// The list whose whole copy a kind keeps.
+Saved copiedList(int16_t kind) {
+  switch (kind) {
+    case kUndoMoveBox:
+    case kUndoRedrawChart:
+    case kUndoTrimBoxes:
+    case kUndoDeleteBox:
+    case kUndoColorGroup: return Saved::Boxes;
+    case kUndoDeleteCaption: return Saved::Captions;
+    case kUndoMoveLegend:
+    case kUndoCleanUp:
+    case kUndoOpenSet:
+    case kUndoSizeLegend:
+    case kUndoDeletePerspective: return Saved::Events;
+    default: return Saved::Nothing;
+  }
+}
+
+// Whether a failed list copy makes the record useless. The legend kinds keep
+// their position or size even without the event list.
+bool needsCopy(int16_t kind) { return kind != kUndoMoveLegend && kind != kUndoSizeLegend; }
+
+LeField<uint32_t> listField(ChartDocRef doc, Saved which) {
+  switch (which) {
+    case Saved::Captions: return doc.captions();
+    case Saved::Pictures: return doc.pictures();
+    case Saved::Events: return doc.events();
+    default: return doc.boxes();
+  }
+}
+
+// Runs f on record `index` of `list` when it exists; false otherwise.
+template <class F>
+bool withRecord(ListHandle list, int32_t index, F f) {
+  if (!list || index < 0) return false;
+  ListBinding b(list);
+  if (index >= b.count()) return false;
+  uint8_t* p = b[index];
+  if (!p) return false;
+  f(p);
+  return true;
+}
+
+template <class F>
+bool withHeader(ChartDocRef doc, F f) {
+  if (!doc.timeline()) return false;
+  if (MemSize(doc.timeline()) < TimelineHeader::kSize) return false;
+  uint8_t* p = MemLock(doc.timeline());
+  if (!p) return false;
+  f(TimelineHeader(p));
+  MemUnlock(doc.timeline());
+  return true;
+}
+
+// The position or size a kind keeps, read from the present chart.
+void saveValues(ChartDocRef doc, UndoRecordRef u) {
+  LeField<int32_t> a = u.valueA();
+  LeField<int32_t> b = u.valueB();
+  const int32_t object = u.object();
+  switch (u.kind()) {
+    case kUndoMoveChart:
+      withRecord(doc.boxes(), 0, [&](uint8_t* p) {
+        a = BoxRecord(p).x();
+        b = BoxRecord(p).y();
+      });
+      break;
+    case kUndoMoveLegend:
+      withHeader(doc, [&](TimelineHeader t) {
+        a = t.x();
+        b = t.y();
+      });
+      break;
+    case kUndoSizeLegend:
+      withHeader(doc, [&](TimelineHeader t) {
+        a = t.width();
+        b = t.height();
+      });
+      break;
+    case kUndoMoveCaption:
+      withRecord(doc.captions(), object, [&](uint8_t* p) {
+        a = CaptionRecord(p).x();
+        b = CaptionRecord(p).y();
+      });
+      break;
+    case kUndoMoveLine:
+      withRecord(doc.captions(), object, [&](uint8_t* p) {
+        a = CaptionRecord(p).pointerTip(0);
+        b = CaptionRecord(p).pointerTip(1);
+      });
+      break;
+    case kUndoMovePicture:
+      withRecord(doc.pictures(), object, [&](uint8_t* p) {
+        a = PictureRecord(p).x();
+        b = PictureRecord(p).y();
+      });
+      break;
+    case kUndoSizePicture:
+      withRecord(doc.pictures(), object, [&](uint8_t* p) {
+        a = PictureRecord(p).width();
+        b = PictureRecord(p).height();
+      });
+      break;
+    case kUndoMovePerspective:
+      withRecord(doc.events(), object, [&](uint8_t* p) {
+        a = EventRecord(p).x();
+        b = EventRecord(p).y();
+      });
+      break;
+    default: break;
+  }
+}
+
+void relayoutTimeline() {
+  LayoutTimeline(0);
+  RepositionPerspectives();
+}
+
+// Puts back what the record keeps (step 3 of applying it).
+void restore(ChartDocRef doc, UndoRecordRef u) {
+  const int32_t a = u.valueA(), b = u.valueB(), object = u.object();
+  Saved which = copiedList(u.kind());
+  if (which != Saved::Nothing && u.listCopy()) {
+    LeField<uint32_t> live = listField(doc, which);
+    ListDestroy(live);
+    live = u.listCopy();
+    u.listCopy() = 0;  // handed over
+  }
+  switch (u.kind()) {
+    case kUndoMoveChart: {
+      int32_t dx = 0, dy = 0;
+      bool found = withRecord(doc.boxes(), 0, [&](uint8_t* p) {
+        dx = a - BoxRecord(p).x();
+        dy = b - BoxRecord(p).y();
+      });
+      if (!found) break;
+      if (IsTimelineKind(doc.chartKind())) {
+        // The timeline area and the bars' names must come along, or the
+        // bars would leave their scale behind.
+        const uint16_t modified = doc.modified();
+        MoveChartBy(dx, dy);
+        doc.modified() = modified;
+      } else {
+        MoveAllObjects(dx, dy);
+        RouteAllLines();
+      }
+      break;
+    }
+    case kUndoMoveLegend:
+      withHeader(doc, [&](TimelineHeader t) {
+        t.x() = a;
+        t.y() = b;
+      });
+      relayoutTimeline();
+      break;
+    case kUndoSizeLegend:
+      withHeader(doc, [&](TimelineHeader t) {
+        t.width() = a;
+        t.height() = b;
+      });
+      relayoutTimeline();
+      break;
+    case kUndoMoveCaption:
+      withRecord(doc.captions(), object, [&](uint8_t* p) {
+        CaptionRecord c(p);
+        if (c.pointerMode() == 2) {
+          c.pointerStart(0) += a - c.x();
+          c.pointerStart(1) += b - c.y();
+        }
+        c.x() = a;
+        c.y() = b;
+      });
+      break;
+    case kUndoMoveLine:
+      withRecord(doc.captions(), object, [&](uint8_t* p) {
+        CaptionRecord(p).pointerTip(0) = a;
+        CaptionRecord(p).pointerTip(1) = b;
+      });
+      break;
+    case kUndoMovePicture:
+      withRecord(doc.pictures(), object, [&](uint8_t* p) {
+        PictureRecord(p).x() = a;
+        PictureRecord(p).y() = b;
+      });
+      break;
+    case kUndoSizePicture:
+      withRecord(doc.pictures(), object, [&](uint8_t* p) {
+        PictureRecord(p).width() = a;
+        PictureRecord(p).height() = b;
+      });
+      break;
+    case kUndoMovePerspective:
+      if (withRecord(doc.events(), object, [&](uint8_t* p) {
+            EventRecord(p).x() = a;
+            EventRecord(p).y() = b;
+          }))
+        RecomputePerspectivePointer(object);
+      break;
+    default: break;
+  }
 }
 
 void ensureReleaser() {
@@ -21,11 +227,17 @@ void ensureReleaser() {
   SetUndoReleaser([](MemHandle h) { FreeUndo(h); });
 }
 
+PerspectiveSteps& perspectiveSteps() {
+  static PerspectiveSteps steps;
+  return steps;
+}
+
 }  // namespace
 
 MemHandle TakeUndo(int32_t object, int16_t kind, bool redo) {
   ChartDocRef doc = CurrentDoc();
   if (!doc || doc.orientation() == 0) return 0;
+  if (kind < kUndoMoveChart || kind > kUndoColorGroup) return 0;
   ensureReleaser();
   MemHandle h = MemAlloc(UndoRecordRef::kSize);
   if (!h) return 0;
@@ -37,9 +249,11 @@ MemHandle TakeUndo(int32_t object, int16_t kind, bool redo) {
   u.modified() = doc.modified();
   u.object() = object;
   for (int k = 0; k < kPageBlockWords; ++k) u.pageBlock(k) = rdU32(doc.p, kPageBlockOffset + 4 * k);
-  if (copiesBoxList(kind)) {
-    MemHandle copy = MemDuplicate(doc.boxes());
-    if (!copy) {
+  saveValues(doc, u);
+  Saved which = copiedList(kind);
+  if (which != Saved::Nothing) {
+    MemHandle copy = MemDuplicate(listField(doc, which));
+    if (!copy && needsCopy(kind)) {
       MemUnlock(h);
       MemFree(h);
       return 0;
@@ -73,16 +287,16 @@ MemHandle ApplyUndo(MemHandle record, bool makeRedo) {
   doc.orientation() = u.orientation();
   doc.modified() = u.modified();
   chartView().refreshMenus();
-  if (copiesBoxList(u.kind()) && u.listCopy()) {
-    ListDestroy(doc.boxes());
-    doc.boxes() = u.listCopy();
-    u.listCopy() = 0;  // handed over
-  }
+  restore(doc, u);
   bool extentChanged =
-      doc.extentX() != rdU32(p, 24 + 4 * 5) || doc.extentY() != rdU32(p, 24 + 4 * 6);
+      doc.extentX() != u.pageBlock(kExtentXWord) || doc.extentY() != u.pageBlock(kExtentYWord);
   if (extentChanged) {
+    // The view stays where it is scrolled to; only the page figures return.
+    const uint32_t originX = doc.originX(), originY = doc.originY();
     for (int k = 0; k < kPageBlockWords; ++k)
       wrU32(doc.p, kPageBlockOffset + 4 * k, u.pageBlock(k));
+    doc.originX() = originX;
+    doc.originY() = originY;
     chartView().resetChartView(true);
   }
   chartView().refreshMenus();
@@ -96,7 +310,42 @@ void RecordUndo(int32_t object, int16_t kind) {
   if (!doc) return;
   FreeUndo(doc.undo());
   doc.undo() = 0;
-  if (kind != 0) doc.undo() = TakeUndo(object, kind, false);
+  if (kind != kUndoNone) doc.undo() = TakeUndo(object, kind, false);
+}
+
+bool UndoLastStep() {
+  ChartDocRef doc = CurrentDoc();
+  if (!doc || !doc.undo()) return false;
+  // The record leaves the document first, so nothing reads it while it is
+  // being applied and freed.
+  MemHandle record = doc.undo();
+  doc.undo() = 0;
+  doc.undo() = ApplyUndo(record, true);
+  chartView().refreshMenus();
+  chartView().repaint();
+  return true;
+}
+
+int UndoMenuText(ChartDocRef doc, std::string& text) {
+  uint8_t* p = doc && doc.undo() ? MemLock(doc.undo()) : nullptr;
+  if (!p) {
+    text = StringEntry(1301);
+    return 0;
+  }
+  UndoRecordRef u(p);
+  text = StringEntry(u.redo() ? 1303 : 1302) + " " + StringEntry(1300 + u.kind());
+  MemUnlock(doc.undo());
+  return 1;
+}
+
+void SetPerspectiveSteps(PerspectiveSteps steps) { perspectiveSteps() = std::move(steps); }
+
+void RepositionPerspectives() {
+  if (perspectiveSteps().repositionAll) perspectiveSteps().repositionAll();
+}
+
+void RecomputePerspectivePointer(int32_t event) {
+  if (perspectiveSteps().recomputePointer) perspectiveSteps().recomputePointer(event);
 }
 
 }  // namespace q

@@ -1,21 +1,36 @@
-// The one pending undo step of a chart. This covers the kinds that keep a
-// copy of the whole box list ("Move Box", "Redraw Chart", "Trim Boxes",
-// "Delete Box", "Color Group"); the other kinds are taken as records without
-// saved data.
+// The one pending undo step of a chart. A record keeps either one position
+// or size of the object concerned, or a copy of a whole record list, by the
+// kind of operation; applying it puts that back and can take the opposite
+// step at the same moment, so Undo and Redo alternate.
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <string>
 
+#include "document/chart_doc.h"
 #include "document/layout.h"
 #include "foundation/memory.h"
 
 namespace q {
 
 enum UndoKind : int16_t {
+  kUndoNone = 0,
   kUndoMoveChart = 4,
   kUndoMoveBox = 5,
+  kUndoMoveLegend = 6,
+  kUndoMoveCaption = 7,
+  kUndoMovePicture = 8,
+  kUndoMovePerspective = 9,
+  kUndoMoveLine = 10,
   kUndoRedrawChart = 11,
+  kUndoCleanUp = 12,
+  kUndoOpenSet = 13,
   kUndoTrimBoxes = 14,
+  kUndoSizePicture = 15,
+  kUndoSizeLegend = 16,
   kUndoDeleteBox = 17,
+  kUndoDeleteCaption = 18,
+  kUndoDeletePerspective = 19,
   kUndoColorGroup = 20,
 };
 
@@ -33,7 +48,7 @@ enum UndoKind : int16_t {
 QL_DECLARE(UndoRecordRef, 84, Q_UNDO_FIELDS)
 
 // A record of the current document's present state; 0 when none can be made
-// (no orientation yet, or no memory for the copy).
+// (no orientation yet, an unknown kind, or no memory for the copy).
 MemHandle TakeUndo(int32_t object, int16_t kind, bool redo);
 // Puts the current document back; frees the record. Returns the opposite
 // step when makeRedo is set, else 0.
@@ -41,5 +56,22 @@ MemHandle ApplyUndo(MemHandle record, bool makeRedo);
 void FreeUndo(MemHandle record);
 // Replaces the document's pending step (kind 0: nothing can be undone).
 void RecordUndo(int32_t object, int16_t kind);
+// The Undo command: applies the pending step and keeps its opposite as the
+// new one. False when there is nothing to undo.
+bool UndoLastStep();
+
+// "Undo Move Box", "Redo Trim Boxes" ..., or "Can't Undo" when the document
+// has no record. Returns 1 when there is something to undo, else 0.
+int UndoMenuText(ChartDocRef doc, std::string& text);
+
+// Perspective steps that undo and the timeline commands need; they belong to
+// the perspective code, which registers them. Quiet until then.
+struct PerspectiveSteps {
+  std::function<void()> repositionAll;            // after the timeline area changed
+  std::function<void(int32_t)> recomputePointer;  // one event's pointer line
+};
+void SetPerspectiveSteps(PerspectiveSteps steps);
+void RepositionPerspectives();
+void RecomputePerspectivePointer(int32_t event);
 
 }  // namespace q

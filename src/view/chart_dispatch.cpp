@@ -1,11 +1,16 @@
 #include "view/chart_dispatch.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+#include <QMenu>
 #include <QScrollBar>
 #include <algorithm>
 
 #include "document/chart_doc.h"
 #include "document/records.h"
 #include "shell/build_chart.h"
+#include "tree/chart_commands.h"
+#include "tree/layout_hooks.h"
 #include "view/chart_child.h"
 #include "view/chart_view.h"
 #include "view/view_ops.h"
@@ -30,35 +35,90 @@ void showSourcePerson(ChartDocRef d) {
   v->viewport()->update();
 }
 
+// What the core's commands ask of the active chart window.
+class ActiveWindowHooks : public ChartViewHooks {
+ public:
+  void resetChartView(bool keepScroll) override {
+    int32_t x = 0, y = 0;
+    GetScrollOrigin(x, y);
+    ResetChartView();
+    if (keepScroll) SetScrollOrigin(x, y);
+  }
+  void scrollToSourceBox() override {
+    if (ChartDocRef d = CurrentDoc()) showSourcePerson(d);
+  }
+  void repaint() override { InvalidateChartView(activeChildWindow()); }
+  // The frame brings its menus up to date after every routed command.
+  void refreshMenus() override {}
+  void closeChart() override {
+    // Destroyed without the close question: the chart is only half built.
+    if (ChartChildWindow* child = activeChildWindow()) child->deleteLater();
+  }
+};
+
+void installHooks() {
+  static ActiveWindowHooks hooks;
+  setChartViewHooks(&hooks);
+}
+
+CommandKeys heldKeys() {
+  Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+  return {m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::ControlModifier)};
+}
+
+// A popup of `items` at the mouse; the chosen command or 0.
+int popupChoice(const std::vector<std::pair<QString, int>>& items, int checked) {
+  QMenu menu;
+  for (const auto& [text, command] : items) {
+    QAction* a = menu.addAction(text);
+    a->setData(command);
+    a->setCheckable(true);
+    a->setChecked(command == checked);
+  }
+  QAction* chosen = menu.exec(QCursor::pos());
+  return chosen ? chosen->data().toInt() : 0;
+}
+
+bool isViewOnly(int c) { return c == 271 || c == 272 || (c >= 274 && c <= 283) || c == 713; }
+
 }  // namespace
 
 bool DispatchHandles(int c) {
-  if ((c >= 181 && c <= 185) || c == 271 || c == 272 || (c >= 274 && c <= 283) || c == 2000 ||
-      c == 213 || c == 704)
-    return true;
+  if (isViewOnly(c) || c == 714 || c == 715) return true;
   if (c >= 601 && c <= 606) return ShellHasStartCommand(c);
-  return false;
+  return ChartCommandHandles(c);
 }
 
 int DispatchChartCommand(int c, intptr_t) {
   ChartDocRef d = CurrentDoc();
   if (!d || !DispatchHandles(c)) return 0;
-  if (c >= 181 && c <= 185) {
-    d.dragMode() = static_cast<uint16_t>(c - 180);
-  } else if (c == 271 || c == 272) {
+  installHooks();
+  if (c == 271 || c == 272) {
     SetZoom(d.zoom() + (c == 271 ? -1 : 1));
   } else if (c >= 274 && c <= 283) {
     SetZoom(c - 273);
-  } else if (c == 2000) {
-    ShellMeasureChart();
-    if (ChartChildWindow* child = activeChildWindow()) {
-      child->view()->viewport()->update();
-      child->update();
-    }
-  } else if (c == 213 || c == 704) {
-    showSourcePerson(d);
-  } else {
+  } else if (c == 713) {
+    std::vector<std::pair<QString, int>> levels;
+    for (int z = 1; z <= 10; ++z) levels.push_back({QStringLiteral("%1:1").arg(z), z});
+    if (int z = popupChoice(levels, d.zoom())) SetZoom(z);
+  } else if (c == 714) {
+    std::vector<std::pair<QString, int>> keys{
+        {"Birth Date", 331}, {"Death Date", 332}, {"Age", 333}, {"Last Name", 334}};
+    if (d.chartKind() == kTimelineDescendants) keys.push_back({"Descendants", 335});
+    CommandKeys held = heldKeys();
+    if (int s = popupChoice(keys, 330 + d.dragMode())) ChartCommand(s, held);
+  } else if (c == 715) {
+    std::vector<std::pair<QString, int>> modes{{"Single", 181},
+                                               {"Branch", 182},
+                                               {"Global", 183},
+                                               {"Generation", 184},
+                                               {"Generation+", 185}};
+    if (int m = popupChoice(modes, 180 + d.dragMode())) ChartCommand(m);
+  } else if (c >= 601 && c <= 606) {
+    // Posted after a chart is built: the shell also places its pictures.
     ShellRunStartCommand(c);
+  } else {
+    ChartCommand(c, heldKeys());
   }
   return 1;
 }
