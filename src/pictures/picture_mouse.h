@@ -9,9 +9,6 @@
 
 namespace q {
 
-constexpr int16_t kUndoMovePicture = 8;
-constexpr int16_t kUndoSizePicture = 15;
-
 // Which layer a picture belongs to: 1 upper (in front of the chart), 0 lower.
 int PictureLayer(int32_t index);
 

@@ -12,6 +12,7 @@
 #include "foundation/record_list.h"
 #include "foundation/string_table.h"
 #include "render/render_pass.h"
+#include "tree/adjust.h"
 #include "tree/layout_hooks.h"
 #include "tree/line_routing.h"
 #include "tree/tree_model.h"
@@ -114,25 +115,12 @@ int overlapsFrom(const std::vector<Rect64>& rects, const OverlapGrid* grid, int3
   return kNoOverlap;
 }
 
-void (*g_spread)(int32_t, int32_t) = nullptr;
 EditBoxDialogFn g_editBox = nullptr;
 
 int16_t generationOf(ListHandle list, int32_t i) {
   ListBinding bound(list);
   uint8_t* p = i >= 0 && i < bound.count() ? bound[i] : nullptr;
   return p ? BoxRecord(p).generation() : int16_t{0};
-}
-
-void moveRecords(ListHandle list, int32_t dx, int32_t dy,
-                 void (*extra)(uint8_t*, int32_t, int32_t) = nullptr) {
-  if (!list) return;
-  ListBinding bound(list);
-  for (int32_t i = 0; i < bound.count(); ++i)
-    if (uint8_t* p = bound[i]) {
-      wrI32(p, 4, static_cast<int32_t>(static_cast<uint32_t>(rdI32(p, 4)) + uint32_t(dx)));
-      wrI32(p, 8, static_cast<int32_t>(static_cast<uint32_t>(rdI32(p, 8)) + uint32_t(dy)));
-      if (extra) extra(p, dx, dy);
-    }
 }
 
 void recomputeMaxGeneration() {
@@ -224,30 +212,6 @@ void SnapDragToAxis(int32_t& dx, int32_t& dy) {
   }
 }
 
-void SetChartSpread(void (*spread)(int32_t, int32_t)) { g_spread = spread; }
-
-void MoveEveryObject(int32_t dx, int32_t dy) {
-  ChartDocRef d = CurrentDoc();
-  if (!d) return;
-  moveRecords(d.boxes(), dx, dy);
-  moveRecords(d.captions(), dx, dy, [](uint8_t* p, int32_t x, int32_t y) {
-    CaptionRecord c(p);
-    c.pointerStart(0) = c.pointerStart(0) + x;
-    c.pointerStart(1) = c.pointerStart(1) + y;
-    c.pointerTip(0) = c.pointerTip(0) + x;
-    c.pointerTip(1) = c.pointerTip(1) + y;
-  });
-  moveRecords(d.pictures(), dx, dy);
-  moveRecords(d.events(), dx, dy);
-  if (MemHandle t = d.timeline())
-    if (uint8_t* p = MemLock(t)) {
-      TimelineHeader h(p);
-      h.x() = h.x() + dx;
-      h.y() = h.y() + dy;
-      MemUnlock(t);
-    }
-}
-
 void NormalizeChartPositions() {
   ChartDocRef d = CurrentDoc();
   if (!d) return;
@@ -278,7 +242,16 @@ void NormalizeChartPositions() {
   // The leftmost and topmost objects end at coordinate 1.
   if (minX != 0) minX -= 1;
   if (minY != 0) minY -= 1;
-  MoveEveryObject(static_cast<int32_t>(-minX), static_cast<int32_t>(-minY));
+  int32_t dx = static_cast<int32_t>(-minX), dy = static_cast<int32_t>(-minY);
+  MoveAllObjects(dx, dy);
+  if (IsTimelineKind(d.chartKind()))
+    if (MemHandle t = d.timeline())
+      if (uint8_t* p = MemLock(t)) {
+        TimelineHeader h(p);
+        h.x() = h.x() + dx;
+        h.y() = h.y() + dy;
+        MemUnlock(t);
+      }
 }
 
 void MoveByDragMode(int32_t i, bool tree, int mode, int32_t dx, int32_t dy, bool shift) {
@@ -290,9 +263,9 @@ void MoveByDragMode(int32_t i, bool tree, int mode, int32_t dx, int32_t dy, bool
   if (mode == kDragGlobal) {
     bool first = hourglass ? generationOf(d.boxes(), i) == d.maxGeneration() : i == 0;
     if (first)
-      MoveEveryObject(dx, dy);
-    else if (g_spread)
-      g_spread(dx, dy);
+      MoveAllObjects(dx, dy);
+    else
+      Spread(dx, dy);
     return;
   }
   if (mode == kDragSingle && !shift) {
@@ -355,13 +328,7 @@ DragResult DragBox(int32_t i, int32_t dx, int32_t dy, bool ctrl, bool shift) {
     }
   }
   if (result != 0) {
-    if (wholeChart) {
-      // The whole chart moved as one; moving it back restores it exactly.
-      MoveEveryObject(-dx, -dy);
-      FreeUndo(record);
-    } else {
-      ApplyUndo(record, false);
-    }
+    ApplyUndo(record, false);
     ui().setBusyCursor(0);
     ShowMessage(kMsgOverlap);
     chartView().repaint();

@@ -46,13 +46,6 @@ void SnapDragToAxis(int32_t& dx, int32_t& dy);
 // Moves the whole chart so that no object lies left of or above
 // coordinate 1 (after box drags and legend moves).
 void NormalizeChartPositions();
-// Moves every box, caption, picture, event and the timeline header by delta;
-// box lines are left to the caller's routing.
-void MoveEveryObject(int32_t dx, int32_t dy);
-// The stretch of the Global drag of a box other than the first; placement
-// installs it (null: such a drag changes nothing).
-void SetChartSpread(void (*spread)(int32_t dx, int32_t dy));
-
 // The Edit Box dialog as the box edits need it: result 1 OK, 2 Cancel,
 // 101 Delete, 102 add a person, 129 Color Group. The dialogs install it;
 // without one a new person is kept and an existing box is left alone.

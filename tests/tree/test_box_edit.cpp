@@ -5,6 +5,7 @@
 #include "document/records.h"
 #include "foundation/messages.h"
 #include "support/test_ports.h"
+#include "tree/adjust.h"
 #include "tree/box_edit.h"
 #include "tree/tree_fixture.h"
 #include "tree/undo.h"
@@ -37,12 +38,6 @@ Links LinksOf(int32_t i) {
 bool Touch(const ChartDoc::Placed& a, const ChartDoc::Placed& b) {
   return int64_t{a.x} + a.w >= b.x && a.x <= int64_t{b.x} + b.w && int64_t{a.y} + a.h >= b.y &&
          a.y <= int64_t{b.y} + b.h;
-}
-
-int32_t g_spreadX = 0, g_spreadY = 0;
-void RecordSpread(int32_t dx, int32_t dy) {
-  g_spreadX += dx;
-  g_spreadY += dy;
 }
 
 }  // namespace
@@ -145,16 +140,31 @@ TEST(BoxDrag, GlobalDragMovesEveryObjectOrStretches) {
   CaptionRecord(cap).x() = 500;
   ASSERT_TRUE(ListPut(c.doc().captions(), 0, cap, kCaptionFixedSize, nullptr));
   ASSERT_EQ(DragBox(0, 30, 0, false, false), DragResult::Moved);
-  ListBinding bound(c.doc().captions());
-  EXPECT_EQ(CaptionRecord(bound[0]).x(), 530);
+  {
+    ListBinding bound(c.doc().captions());
+    EXPECT_EQ(CaptionRecord(bound[0]).x(), 530);
+  }
 
-  SetChartSpread(RecordSpread);
-  g_spreadX = g_spreadY = 0;
-  std::vector<ChartDoc::Placed> before = c.all();
+  // Any other box stretches the chart as Spread does.
+  std::vector<ChartDoc::Placed> spread;
+  {
+    ChartDoc other(kDescendant, SmallFamily(), 1);
+    other.doc().dragMode() = kDragGlobal;
+    Spread(0, 30);
+    NormalizeChartPositions();
+    spread = other.all();
+  }
+  ChartDoc again(kDescendant, SmallFamily(), 1);
+  again.doc().dragMode() = kDragGlobal;
   ASSERT_EQ(DragBox(2, 0, 30, false, false), DragResult::Moved);
-  EXPECT_EQ(g_spreadY, 30);
-  EXPECT_EQ(c.box(2).y, before[2].y);  // the stretch, not the box, moved
-  SetChartSpread(nullptr);
+  std::vector<ChartDoc::Placed> dragged = again.all();
+  bool changed = false;
+  for (size_t k = 0; k < dragged.size(); ++k) {
+    EXPECT_EQ(dragged[k].x, spread[k].x) << k;
+    EXPECT_EQ(dragged[k].y, spread[k].y) << k;
+    changed |= dragged[k].y != SmallFamily()[k].y0;
+  }
+  EXPECT_TRUE(changed);
 }
 
 TEST(BoxDrag, OverlapIsRefusedUnlessCtrlIsHeld) {
