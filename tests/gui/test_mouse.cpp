@@ -12,7 +12,6 @@
 #include "tree/box_edit.h"
 #include "tree/undo.h"
 #include "view/chart_child.h"
-#include "view/chart_dispatch.h"
 #include "view/chart_view.h"
 #include "view/mouse.h"
 #include "view/status_strip.h"
@@ -49,16 +48,6 @@ void DoubleClick(QWidget* vp, QPoint at, Qt::KeyboardModifiers modifiers = {}) {
 
 // Lets the double-click time pass, so that the next press is a single one.
 void Pause() { QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20); }
-
-void Undo(ChartChildWindow* child) {
-  if (DispatchHandles(151)) {
-    child->command(151);
-    return;
-  }
-  CurrentDocScope scope(child->doc());
-  ChartDocRef d = CurrentDoc();
-  d.undo() = ApplyUndo(d.undo(), true);
-}
 
 MemHandle SmallDib(int w, int h) {
   std::vector<uint32_t> px(static_cast<size_t>(w) * h, 0x336699);
@@ -116,7 +105,10 @@ TEST_F(MouseTest, DraggingABoxMovesItAndUndoPutsItBack) {
   EXPECT_EQ(d.modified(), 1);
   EXPECT_TRUE(child->statusStrip()->text().isEmpty());
 
-  Undo(child);
+  std::string text;
+  UndoMenuText(d, text);
+  EXPECT_EQ(text, "Undo Move Box");
+  frame->routeCommand(151);
   Placed undone = RecordRect(d.boxes(), i);
   EXPECT_EQ(undone.x, before.x);
   EXPECT_EQ(undone.y, before.y);
@@ -167,6 +159,12 @@ TEST_F(MouseTest, FrontPictureIsOfferedFirstAndResizesInProportion) {
     EXPECT_GT(p.width(), 80);
   }
   EXPECT_EQ(RecordRect(d.boxes(), i).x, box.x);  // the box underneath never moved
+  frame->routeCommand(151);
+  {
+    ListBinding bound(d.pictures());
+    EXPECT_EQ(PictureRecord(bound[0]).width(), 80);
+    EXPECT_EQ(PictureRecord(bound[0]).height(), 40);
+  }
 
   // Ctrl+Shift double click deletes it at once; nothing to undo after it.
   QPoint inside = v->pixelOf(QPoint(box.x + 10, box.y + 10));
