@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "dialogs/dialog_hooks.h"
 #include "dialogs/gui_ui.h"
 #include "document/preferences.h"
 #include "platform/export_devices.h"
@@ -46,6 +47,7 @@ int RunGui(int argc, char** argv) {
   InstallReferenceContextFactory();
   InstallQtExportDevices();
   InstallQtClipboard();
+  InstallDialogHooks();
   QtFontCatalog catalog;
   BuildFontTable(catalog);
   const bool shift = QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;

@@ -228,4 +228,17 @@ int ChartCommand(int c, CommandKeys keys) {
 int16_t LastBorderCode() { return static_cast<int16_t>(rdU16(prefs().bytes, kPrefBorderWidth)); }
 uint16_t LastTreeShadowDepth() { return rdU16(prefs().bytes, kPrefShadowDepth); }
 
+void SetTimelineWidthInPages(int32_t pages) {
+  ChartDocRef d = CurrentDoc();
+  if (!d || !IsTimelineKind(d.chartKind()) || pages <= 0) return;
+  RecordUndo(0, kUndoSizeLegend);
+  resizeTimeline(d, pages, false);
+}
+
+void SetTimelineBarHeight(uint16_t height) {
+  ChartDocRef d = CurrentDoc();
+  if (!d || !IsTimelineKind(d.chartKind())) return;
+  setBarHeight(d, height);
+}
+
 }  // namespace q

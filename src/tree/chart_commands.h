@@ -20,6 +20,10 @@ int ChartCommand(int command, CommandKeys keys = {});
 // Whether ChartCommand carries out `command` in this build.
 bool ChartCommandHandles(int command);
 
+// Set Width and Bar Height with a value the user typed ("Other...").
+void SetTimelineWidthInPages(int32_t pages);
+void SetTimelineBarHeight(uint16_t height);
+
 // The two defaults the commands remember for later charts.
 int16_t LastBorderCode();
 uint16_t LastTreeShadowDepth();

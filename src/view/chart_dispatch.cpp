@@ -8,8 +8,13 @@
 #include <functional>
 #include <map>
 
+#include "dialogs/colors_dialog.h"
+#include "dialogs/fonts_dialog.h"
+#include "dialogs/frame_dialog.h"
 #include "dialogs/get_info_dialog.h"
 #include "dialogs/legend_grid_dialog.h"
+#include "dialogs/lines_dialog.h"
+#include "dialogs/number_dialog.h"
 #include "dialogs/perspective_dialog.h"
 #include "dialogs/timeline_fonts_dialog.h"
 #include "document/chart_doc.h"
@@ -93,6 +98,16 @@ using DialogCommand = std::function<void(QWidget* owner)>;
 const std::map<int, DialogCommand>& dialogCommands() {
   static const std::map<int, DialogCommand> table{
       {106, [](QWidget* owner) { ShowGetInfo(owner); }},
+      {157, [](QWidget* owner) { RunEditFrameDialog(owner); }},
+      {205, [](QWidget* owner) { RunLinesDialog(owner); }},
+      {206,
+       [](QWidget* owner) {
+         const bool ctrl = heldKeys().ctrl;
+         // Without Ctrl the new sizes are laid out again.
+         if (RunFontsDialog(owner, ctrl) == 1 && !ctrl)
+           if (ChartDocRef d = CurrentDoc()) ChartCommand(600 + d.orientation());
+       }},
+      {207, [](QWidget* owner) { RunColorsDialog(owner); }},
       {301, [](QWidget* owner) { RunLegendGridCommand(owner); }},
       {302,
        [](QWidget* owner) {
@@ -103,8 +118,22 @@ const std::map<int, DialogCommand>& dialogCommands() {
       {352, [](QWidget* owner) { RunEditAllPerspectivesCommand(owner); }},
       {354, [](QWidget* owner) { RunOpenPerspectiveSetCommand(owner); }},
       {355, [](QWidget* owner) { RunSavePerspectiveSetCommand(owner); }},
+      {303, [](QWidget* owner) { RunColorsDialog(owner); }},
       {357, [](QWidget*) { RunCleanUpCommand(357); }},
       {358, [](QWidget*) { RunCleanUpCommand(358); }},
+      {366,
+       [](QWidget* owner) {
+         ChartDocRef d = CurrentDoc();
+         uint16_t pages = d ? static_cast<uint16_t>(d.pagesAcross()) : 1;
+         if (AskNumber(pages, 148, owner) == 1) SetTimelineWidthInPages(pages);
+       }},
+      {386,
+       [](QWidget* owner) {
+         uint16_t height = 9;
+         if (ChartDocRef d = CurrentDoc(); d && d.timeline())
+           height = TimelineHeader(MemLock(d.timeline())).barHeight(), MemUnlock(d.timeline());
+         if (AskNumber(height, 149, owner) == 1) SetTimelineBarHeight(height);
+       }},
   };
   return table;
 }

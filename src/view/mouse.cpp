@@ -7,12 +7,15 @@
 #include <algorithm>
 #include <vector>
 
+#include "dialogs/color_groups_dialog.h"
 #include "document/chart_doc.h"
 #include "document/records.h"
+#include "document/related_links.h"
 #include "foundation/record_list.h"
 #include "platform/qt_draw_context.h"
 #include "render/hit_test.h"
 #include "render/render_pass.h"
+#include "tree/adjust.h"
 #include "tree/box_edit.h"
 #include "tree/line_routing.h"
 #include "tree/undo.h"
@@ -212,7 +215,13 @@ int TreeBoxMouse(int32_t i, int px, int py, bool isDouble) {
     repaint();
     return 1;
   }
-  if (ctrl) return 1;  // the related-link file is written by the links module
+  if (ctrl) {
+    // The family-tree program reads the person named in the related-links file.
+    int32_t link = 0;
+    withRecord(d.boxes(), i, [&](uint8_t* p) { link = BoxRecord(p).relatedLink(); });
+    WriteRelatedLink(link);
+    return 1;
+  }
   if (shift) {
     AddPersonCommand(i);
     repaint();
@@ -221,7 +230,7 @@ int TreeBoxMouse(int32_t i, int px, int py, bool isDouble) {
   switch (RunEditBoxDialog(i, false)) {
     case 1:
       withRecord(d.boxes(), i, [](uint8_t* p) { MeasureBoxOnReference(BoxRecord(p)); });
-      RouteAllLines();
+      ApplyTrim();
       break;
     case 2: return 1;
     case 101:
@@ -231,7 +240,10 @@ int TreeBoxMouse(int32_t i, int px, int py, bool isDouble) {
       RouteAllLines();
       break;
     case 102: AddPersonNextTo(i); break;
-    case 129: RecordUndo(i, kUndoColorGroup); break;
+    case 129:
+      RecordUndo(i, kUndoColorGroup);
+      RunColorGroupsDialog(v, i);
+      break;
     default: break;
   }
   d.modified() = 1;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "dialogs/dialog_hooks.h"
 #include "document/chart_doc.h"
 #include "document/preferences.h"
 #include "foundation/memory.h"
@@ -50,6 +51,7 @@ class FrameTest : public ::testing::Test {
     UseFixedFonts();
     // Texts are measured on the program's own 72-dpi context, as in use.
     InstallReferenceContextFactory();
+    InstallDialogHooks();
     ApplyPreferenceDefaults(prefs());
     SetProgramDirectory(shellState(), home.path());
     SetCommandLine(shellState(), "");

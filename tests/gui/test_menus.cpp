@@ -58,8 +58,8 @@ TEST_F(FrameTest, NothingEnabledIsWithoutEffect) {
         EXPECT_TRUE(frame->commandAvailable(a->data().toInt())) << a->data().toInt();
       }
   }
-  // Not built yet, so greyed.
-  EXPECT_FALSE(frame->menus().action(MenuFamily::Tree, 207)->isEnabled());
+  // Colors... has its dialog.
+  EXPECT_TRUE(frame->menus().action(MenuFamily::Tree, 207)->isEnabled());
   EXPECT_TRUE(frame->menus().action(MenuFamily::Tree, 2000)->isEnabled());
 }
 

@@ -1,0 +1,15 @@
+#include "dialogs/dialog_hooks.h"
+
+#include "dialogs/edit_box_dialog.h"
+#include "foundation/messages.h"
+#include "tree/box_edit.h"
+
+namespace q {
+
+void InstallDialogHooks() {
+  SetEditBoxDialog(EditBoxDialogForActiveWindow);
+  SetBoxDeleteRules({[](int32_t box) { return CanDeleteBox(box, true); },
+                     [](int32_t box) { return ConfirmDeleteBox(box) == 1; }});
+}
+
+}  // namespace q
