@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "dialogs/bar_dialog.h"
 #include "dialogs/color_groups_dialog.h"
+#include "dialogs/legend_grid_dialog.h"
+#include "dialogs/perspective_dialog.h"
 #include "document/chart_doc.h"
 #include "document/records.h"
 #include "document/related_links.h"
@@ -15,6 +18,9 @@
 #include "platform/qt_draw_context.h"
 #include "render/hit_test.h"
 #include "render/render_pass.h"
+#include "timeline/bar_edit.h"
+#include "timeline/legend.h"
+#include "timeline/perspectives_mouse.h"
 #include "tree/adjust.h"
 #include "tree/box_edit.h"
 #include "tree/line_routing.h"
@@ -75,29 +81,6 @@ PixelRect pixelRectOf(ListHandle list, int32_t i) {
 // Objects whose own handlers live elsewhere take the press they are hit by,
 // so that nothing under them reacts.
 int takeWhenHit(ListHandle list, int32_t i, int px, int py) { return hits(list, i, px, py); }
-
-int timelineBar(ListHandle list, int32_t i, int px, int py, bool isDouble) {
-  if (!isDouble) return 0;  // a single press on a bar falls through
-  bool hit = false;
-  withRecord(list, i, [&](uint8_t* p) {
-    // Bars count their edges as inside.
-    int64_t cx = CurrentViewMapping().chartX(px), cy = CurrentViewMapping().chartY(py);
-    TimelineBarRecord b(p);
-    hit = b.x() <= cx && cx <= int64_t{b.x()} + b.width() && b.y() <= cy &&
-          cy <= int64_t{b.y()} + b.height();
-  });
-  return hit;
-}
-
-int legend(int px, int py) {
-  ChartDocRef d = CurrentDoc();
-  MemHandle t = d ? MemHandle(d.timeline()) : 0;
-  uint8_t* p = t ? MemLock(t) : nullptr;
-  if (!p) return 0;
-  bool hit = HitObject(p, px, py);
-  MemUnlock(t);
-  return hit;
-}
 
 void centreOn(ChartView* v, int32_t cx, int32_t cy) {
   ChartDocRef d = CurrentDoc();
@@ -251,6 +234,40 @@ int TreeBoxMouse(int32_t i, int px, int py, bool isDouble) {
   return 1;
 }
 
+// What the timeline handlers need from the view, for the object whose
+// pixel rectangle is `rect`.
+TimelineMouse timelineMouse(const PixelRect& rect, int px, int py) {
+  TimelineMouse m;
+  m.ctrl = g_modifiers & Qt::ControlModifier;
+  m.shift = g_modifiers & Qt::ShiftModifier;
+  ChartView* v = g_view;
+  const Qt::MouseButtons buttons = g_buttons;
+  m.trackMove = [v, rect, px, py, buttons](std::string_view status) {
+    setStatus(StringFromAnsi(status));
+    QPoint off = TrackMove(v, rect, QPoint(px, py), buttons);
+    setStatus(QString());
+    return YearPoint{off.x(), off.y()};
+  };
+  m.trackResize = [v, px, py, buttons](const ViewRect& start, const SizeLimits& limits) {
+    PixelRect r{start.x, start.y, start.x + start.width, start.y + start.height};
+    ResizeLimits l{limits.minWidth, limits.minHeight, limits.maxWidth, limits.maxHeight};
+    QSize size = TrackResize(v, QPoint(px, py), r, l, 0, 0, buttons);
+    return YearPoint{size.width(), size.height()};
+  };
+  m.legendDialog = [v] { return LegendGridDialog(v); };
+  m.perspectiveDialog = [v](int32_t event) { return PerspectiveEventDialog(event, v); };
+  m.barDialog = [v](int32_t bar) { return TimelineBarDialog(bar, v); };
+  m.writeRelatedLink = [](uint32_t person) { WriteRelatedLink(static_cast<int32_t>(person)); };
+  m.normalizePositions = [](int32_t event) {
+    ChartDocRef d = CurrentDoc();
+    if (event >= 0 && d) withRecord(d.events(), event, [](uint8_t* p) { NormalizePositions(p); });
+  };
+  m.resetExtent = [] { ResetChartExtent(); };
+  m.repaint = [] { repaint(); };
+  m.refreshMenus = [] {};
+  return m;
+}
+
 int OnViewButtonDown(ChartView* view, QPoint pixel, Qt::MouseButtons held,
                      Qt::KeyboardModifiers modifiers) {
   ChartDocRef d = CurrentDoc();
@@ -269,14 +286,23 @@ int OnViewButtonDown(ChartView* view, QPoint pixel, Qt::MouseButtons held,
   layers.push_back({captions, false, [captions](int32_t i, int x, int y, bool) {
                       return takeWhenHit(captions, i, x, y);
                     }});
-  layers.push_back({events, false, [events](int32_t i, int x, int y, bool) {
-                      return takeWhenHit(events, i, x, y);
+  layers.push_back({events, false, [events](int32_t i, int x, int y, bool dbl) {
+                      return PerspectiveMouse(i, x, y, dbl,
+                                              timelineMouse(pixelRectOf(events, i), x, y));
                     }});
   if (timeline) {
     layers.push_back({boxes, false, [boxes](int32_t i, int x, int y, bool dbl) {
-                        return timelineBar(boxes, i, x, y, dbl);
+                        return BarMouse(i, x, y, dbl, timelineMouse(pixelRectOf(boxes, i), x, y));
                       }});
-    layers.push_back({0, true, [](int32_t, int x, int y, bool) { return legend(x, y); }});
+    layers.push_back({0, true, [](int32_t, int x, int y, bool dbl) {
+                        ChartDocRef d = CurrentDoc();
+                        PixelRect r;
+                        if (uint8_t* t = d && d.timeline() ? MemLock(d.timeline()) : nullptr) {
+                          r = ObjectPixelRect(CurrentViewMapping(), t);
+                          MemUnlock(d.timeline());
+                        }
+                        return LegendMouse(x, y, dbl, timelineMouse(r, x, y));
+                      }});
   } else {
     layers.push_back({boxes, false, TreeBoxMouse});
   }
