@@ -1,6 +1,9 @@
 #include "tree/undo.h"
 
+#include <string>
+
 #include "document/chart_doc.h"
+#include "document/records.h"
 #include "tree/layout_hooks.h"
 
 namespace q {
@@ -12,6 +15,37 @@ constexpr int kPageBlockWords = 14;
 bool copiesBoxList(int16_t kind) {
   return kind == kUndoMoveBox || kind == kUndoRedrawChart || kind == kUndoTrimBoxes ||
          kind == kUndoDeleteBox || kind == kUndoColorGroup;
+}
+
+// Caption steps keep one caption's position or pointer tip, or the whole
+// caption list for a deletion.
+bool copiesCaptionList(int16_t kind) { return kind == kUndoDeleteCaption; }
+bool savesCaptionPoint(int16_t kind) { return kind == kUndoMoveCaption || kind == kUndoMoveLine; }
+
+// The caption's fixed part, read without binding the list (the caller may
+// hold another list bound).
+bool readCaption(ListHandle list, int32_t index, uint8_t* fixed) {
+  return index >= 0 && index < ListCount(list) &&
+         ListCopyOut(list, index, fixed, kCaptionFixedSize) >= kCaptionFixedSize;
+}
+
+void restoreCaptionPoint(ListHandle list, const UndoRecordRef& u) {
+  uint8_t fixed[kCaptionFixedSize];
+  if (!readCaption(list, u.object(), fixed)) return;
+  CaptionRecord c(fixed);
+  if (u.kind() == kUndoMoveCaption) {
+    if (c.pointerMode() == 2) {
+      c.pointerStart(0) = c.pointerStart(0) + (u.valueA() - c.x());
+      c.pointerStart(1) = c.pointerStart(1) + (u.valueB() - c.y());
+    }
+    c.x() = u.valueA();
+    c.y() = u.valueB();
+  } else {
+    c.pointerTip(0) = u.valueA();
+    c.pointerTip(1) = u.valueB();
+  }
+  const std::string text = ListRecordText(list, u.object(), kCaptionFixedSize);
+  ListPut(list, u.object(), fixed, kCaptionFixedSize, text.c_str());
 }
 
 void ensureReleaser() {
@@ -46,6 +80,21 @@ MemHandle TakeUndo(int32_t object, int16_t kind, bool redo) {
     }
     u.listCopy() = copy;
   }
+  if (copiesCaptionList(kind)) {
+    MemHandle copy = MemDuplicate(doc.captions());
+    if (!copy) {
+      MemUnlock(h);
+      MemFree(h);
+      return 0;
+    }
+    u.listCopy() = copy;
+  }
+  uint8_t fixed[kCaptionFixedSize];
+  if (savesCaptionPoint(kind) && readCaption(doc.captions(), object, fixed)) {
+    CaptionRecord c(fixed);
+    u.valueA() = kind == kUndoMoveCaption ? c.x() : c.pointerTip(0);
+    u.valueB() = kind == kUndoMoveCaption ? c.y() : c.pointerTip(1);
+  }
   MemUnlock(h);
   return h;
 }
@@ -78,6 +127,12 @@ MemHandle ApplyUndo(MemHandle record, bool makeRedo) {
     doc.boxes() = u.listCopy();
     u.listCopy() = 0;  // handed over
   }
+  if (copiesCaptionList(u.kind()) && u.listCopy()) {
+    ListDestroy(doc.captions());
+    doc.captions() = u.listCopy();
+    u.listCopy() = 0;
+  }
+  if (savesCaptionPoint(u.kind())) restoreCaptionPoint(doc.captions(), u);
   bool extentChanged =
       doc.extentX() != rdU32(p, 24 + 4 * 5) || doc.extentY() != rdU32(p, 24 + 4 * 6);
   if (extentChanged) {

@@ -1,6 +1,7 @@
 // The one pending undo step of a chart. This covers the kinds that keep a
 // copy of the whole box list ("Move Box", "Redraw Chart", "Trim Boxes",
-// "Delete Box", "Color Group"); the other kinds are taken as records without
+// "Delete Box", "Color Group"), the caption steps ("Move Caption", "Move
+// Line", "Delete Caption"); the other kinds are taken as records without
 // saved data.
 #pragma once
 #include <cstdint>
@@ -13,9 +14,12 @@ namespace q {
 enum UndoKind : int16_t {
   kUndoMoveChart = 4,
   kUndoMoveBox = 5,
+  kUndoMoveCaption = 7,
+  kUndoMoveLine = 10,
   kUndoRedrawChart = 11,
   kUndoTrimBoxes = 14,
   kUndoDeleteBox = 17,
+  kUndoDeleteCaption = 18,
   kUndoColorGroup = 20,
 };
 
