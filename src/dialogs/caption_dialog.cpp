@@ -37,18 +37,29 @@ constexpr int kBackupAt = kCaptionFixedSize - kBackupBytes;
 enum Id : int {
   kTabs = 101,
   kText = 102,
-  kFillBtn = 103, kFillSample = 104,
-  kBorderBtn = 105, kBorderSample = 106,
-  kWidthBtn = 107, kWidthSample = 108,
-  kShadowBtn = 109, kShadowSample = 110,
-  kDepthBtn = 111, kDepthSample = 112,
-  kPtrColorBtn = 113, kPtrColorSample = 114,
-  kPtrWidthBtn = 115, kPtrWidthSample = 116,
-  kTipBtn = 117, kTipSample = 118,
-  kSideBtn = 119, kSideSample = 120,
+  kFillBtn = 103,
+  kFillSample = 104,
+  kBorderBtn = 105,
+  kBorderSample = 106,
+  kWidthBtn = 107,
+  kWidthSample = 108,
+  kShadowBtn = 109,
+  kShadowSample = 110,
+  kDepthBtn = 111,
+  kDepthSample = 112,
+  kPtrColorBtn = 113,
+  kPtrColorSample = 114,
+  kPtrWidthBtn = 115,
+  kPtrWidthSample = 116,
+  kTipBtn = 117,
+  kTipSample = 118,
+  kSideBtn = 119,
+  kSideSample = 120,
   kLineTabs = 121,
-  kTextColorBtn = 122, kTextColorSample = 123,
-  kSizeBtn = 124, kSizeSample = 125,
+  kTextColorBtn = 122,
+  kTextColorSample = 123,
+  kSizeBtn = 124,
+  kSizeSample = 125,
   kBold = 126,
   kFont = 127,
   kCenter = 128,
@@ -203,7 +214,8 @@ class CaptionLogic {
       preview_->show();
     }
     if (auto* tabs = qobject_cast<TabStrip*>(d.control(kTabs))) SetUpTabs(tabs, 1, kTabEditText);
-    if (auto* tabs = qobject_cast<TabStrip*>(d.control(kLineTabs))) SetUpTabs(tabs, 2, kTabFirstLine);
+    if (auto* tabs = qobject_cast<TabStrip*>(d.control(kLineTabs)))
+      SetUpTabs(tabs, 2, kTabFirstLine);
 
     if (ListCopyOut(doc.captions(), w_.index, w_.fixed, kCaptionFixedSize, w_.text,
                     kCaptionTextBuffer) < kCaptionFixedSize)
@@ -250,8 +262,8 @@ class CaptionLogic {
     color(kShadowSample, r.shadowColor());
     color(kPtrColorSample, r.pointerColor());
     d.setText(kWidthSample, borderWidthText(r.borderWidth()));
-    d.setText(kDepthSample, r.shadowDepth() < 0 ? QStringLiteral("None")
-                                                : QString::number(r.shadowDepth()));
+    d.setText(kDepthSample,
+              r.shadowDepth() < 0 ? QStringLiteral("None") : QString::number(r.shadowDepth()));
     d.setText(kPtrWidthSample, r.pointerWidth() == 0 ? QStringLiteral("Hairline")
                                                      : QString::number(r.pointerWidth()));
     if (auto* tip = qobject_cast<QWidget*>(d.control(kTipSample)))
@@ -394,34 +406,94 @@ const DialogSpec& CaptionDialogSpec() {
           kit(kTabs, K::TabStrip, "", 6, 4, 180, 14),
           kit(kText, K::StyledEdit, "\xB0SF50L2000", 6, 20, 180, 96),
           {kPreview, ControlKind::Label, "", 6, 20, 180, 96},
-          kit(130, K::Decoration, "\xB0" "15", 192, 4, 102, 112),
-          kit(0, K::StyledLabel, "Box\xB0" "BF", 196, 6, 60, 10),
-          kit(kFillBtn, K::BitmapButton, "\xB0" "1400", 196, 18, 16, 12),
-          {kFillSample, ControlKind::Label, "\xB0" "F", 214, 18, 24, 12},
-          kit(kBorderBtn, K::BitmapButton, "\xB0" "1400", 244, 18, 16, 12),
-          {kBorderSample, ControlKind::Label, "\xB0" "B", 262, 18, 24, 12},
-          kit(kWidthBtn, K::BitmapButton, "\xB0" "1400", 196, 32, 16, 12),
-          {kWidthSample, ControlKind::Label, "\xB0P", 214, 32, 72, 12},
-          kit(0, K::StyledLabel, "Shadow\xB0" "BF", 196, 46, 60, 10),
-          kit(kShadowBtn, K::BitmapButton, "\xB0" "1400", 196, 58, 16, 12),
-          {kShadowSample, ControlKind::Label, "\xB0S", 214, 58, 24, 12},
-          kit(kDepthBtn, K::BitmapButton, "\xB0" "1400", 244, 58, 16, 12),
-          {kDepthSample, ControlKind::Label, "\xB0s", 262, 58, 24, 12},
-          kit(0, K::StyledLabel, "Line\xB0" "BF", 196, 72, 60, 10),
-          kit(kPtrColorBtn, K::BitmapButton, "\xB0" "1400", 196, 84, 16, 12),
-          {kPtrColorSample, ControlKind::Label, "\xB0" "B", 214, 84, 24, 12},
-          kit(kPtrWidthBtn, K::BitmapButton, "\xB0" "1400", 244, 84, 16, 12),
-          {kPtrWidthSample, ControlKind::Label, "\xB0P", 262, 84, 30, 12},
-          kit(kTipBtn, K::BitmapButton, "\xB0" "1400", 196, 98, 16, 12),
-          {kTipSample, ControlKind::Label, "\xB0X", 214, 98, 24, 12},
-          kit(kSideBtn, K::BitmapButton, "\xB0" "1400", 244, 98, 16, 12),
-          {kSideSample, ControlKind::Label, "\xB0" "E", 262, 98, 30, 12},
-          kit(131, K::Decoration, "\xB0" "15", 6, 120, 288, 50),
+          kit(130, K::Decoration,
+              "\xB0"
+              "15",
+              192, 4, 102, 112),
+          kit(0, K::StyledLabel,
+              "Box\xB0"
+              "BF",
+              196, 6, 60, 10),
+          kit(kFillBtn, K::BitmapButton,
+              "\xB0"
+              "1400",
+              196, 18, 16, 12),
+          {kFillSample, ControlKind::Label,
+           "\xC2\xB0"
+           "F",
+           214, 18, 24, 12},
+          kit(kBorderBtn, K::BitmapButton,
+              "\xB0"
+              "1400",
+              244, 18, 16, 12),
+          {kBorderSample, ControlKind::Label,
+           "\xC2\xB0"
+           "B",
+           262, 18, 24, 12},
+          kit(kWidthBtn, K::BitmapButton,
+              "\xB0"
+              "1400",
+              196, 32, 16, 12),
+          {kWidthSample, ControlKind::Label, "\xC2\xB0P", 214, 32, 72, 12},
+          kit(0, K::StyledLabel,
+              "Shadow\xB0"
+              "BF",
+              196, 46, 60, 10),
+          kit(kShadowBtn, K::BitmapButton,
+              "\xB0"
+              "1400",
+              196, 58, 16, 12),
+          {kShadowSample, ControlKind::Label, "\xC2\xB0S", 214, 58, 24, 12},
+          kit(kDepthBtn, K::BitmapButton,
+              "\xB0"
+              "1400",
+              244, 58, 16, 12),
+          {kDepthSample, ControlKind::Label, "\xC2\xB0s", 262, 58, 24, 12},
+          kit(0, K::StyledLabel,
+              "Line\xB0"
+              "BF",
+              196, 72, 60, 10),
+          kit(kPtrColorBtn, K::BitmapButton,
+              "\xB0"
+              "1400",
+              196, 84, 16, 12),
+          {kPtrColorSample, ControlKind::Label,
+           "\xC2\xB0"
+           "B",
+           214, 84, 24, 12},
+          kit(kPtrWidthBtn, K::BitmapButton,
+              "\xB0"
+              "1400",
+              244, 84, 16, 12),
+          {kPtrWidthSample, ControlKind::Label, "\xC2\xB0P", 262, 84, 30, 12},
+          kit(kTipBtn, K::BitmapButton,
+              "\xB0"
+              "1400",
+              196, 98, 16, 12),
+          {kTipSample, ControlKind::Label, "\xC2\xB0X", 214, 98, 24, 12},
+          kit(kSideBtn, K::BitmapButton,
+              "\xB0"
+              "1400",
+              244, 98, 16, 12),
+          {kSideSample, ControlKind::Label,
+           "\xC2\xB0"
+           "E",
+           262, 98, 30, 12},
+          kit(131, K::Decoration,
+              "\xB0"
+              "15",
+              6, 120, 288, 50),
           kit(kLineTabs, K::TabStrip, "", 10, 122, 120, 14),
-          kit(kTextColorBtn, K::BitmapButton, "\xB0" "1400", 10, 140, 16, 12),
-          {kTextColorSample, ControlKind::Label, "\xB0T", 28, 140, 24, 12},
-          kit(kSizeBtn, K::BitmapButton, "\xB0" "1400", 60, 140, 16, 12),
-          {kSizeSample, ControlKind::Label, "\xB0P", 78, 140, 24, 12},
+          kit(kTextColorBtn, K::BitmapButton,
+              "\xB0"
+              "1400",
+              10, 140, 16, 12),
+          {kTextColorSample, ControlKind::Label, "\xC2\xB0T", 28, 140, 24, 12},
+          kit(kSizeBtn, K::BitmapButton,
+              "\xB0"
+              "1400",
+              60, 140, 16, 12),
+          {kSizeSample, ControlKind::Label, "\xC2\xB0P", 78, 140, 24, 12},
           {kBold, ControlKind::CheckBox, "Bold", 110, 140, 40, 12},
           {kFont, ControlKind::Combo, "", 150, 124, 140, 80},
           {kCenter, ControlKind::CheckBox, "Center", 150, 140, 50, 12},

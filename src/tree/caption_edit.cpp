@@ -138,8 +138,7 @@ bool OnPointerTip(CaptionRecord c, int32_t cx, int32_t cy) {
 
 void DropPointerTip(CaptionRecord c, int32_t tx, int32_t ty) {
   if (!c) return;
-  const bool inside =
-      tx > c.x() && tx < c.x() + c.width() && ty > c.y() && ty < c.y() + c.height();
+  const bool inside = tx > c.x() && tx < c.x() + c.width() && ty > c.y() && ty < c.y() + c.height();
   if (inside) {
     c.pointerSide() = 0;
     c.pointerMode() = 0;

@@ -7,8 +7,8 @@
 
 #include "dialogs/caption_dialog.h"
 #include "document/chart_doc.h"
-#include "platform/qt_draw_context.h"
 #include "foundation/record_list.h"
+#include "platform/qt_draw_context.h"
 #include "render/caption_painter.h"
 #include "tree/caption_edit.h"
 #include "tree/undo.h"

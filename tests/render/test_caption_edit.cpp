@@ -141,10 +141,9 @@ TEST_F(CaptionEditTest, PointerTipIsCaughtWithinThreeUnits) {
   struct Case {
     int32_t x, y;
     bool on;
-  } cases[] = {{175, 110, true}, {178, 107, true}, {172, 113, true},
+  } cases[] = {{175, 110, true},  {178, 107, true},  {172, 113, true},
                {179, 110, false}, {175, 106, false}, {171, 110, false}};
-  for (const Case& k : cases)
-    EXPECT_EQ(OnPointerTip(c, k.x, k.y), k.on) << k.x << "," << k.y;
+  for (const Case& k : cases) EXPECT_EQ(OnPointerTip(c, k.x, k.y), k.on) << k.x << "," << k.y;
   c.pointerMode() = 0;
   EXPECT_FALSE(OnPointerTip(c, 175, 110));
 }

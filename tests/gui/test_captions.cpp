@@ -1,0 +1,205 @@
+#include <QScrollBar>
+#include <QTimer>
+#include <memory>
+
+#include "dialogs/caption_dialog.h"
+#include "dialogs/dialog_host.h"
+#include "document/chart_file.h"
+#include "gui/test_frame_support.h"
+#include "render/caption_painter.h"
+#include "render/render_pass.h"
+#include "support/recording_context.h"
+#include "textctl/styled_edit.h"
+#include "tree/undo.h"
+#include "view/caption_mouse.h"
+#include "view/chart_child.h"
+#include "view/chart_view.h"
+
+using namespace q;
+using namespace q::test;
+
+namespace {
+
+// Runs the steps on the Caption dialog once it is on screen, one per turn of
+// the event loop.
+void WhenShown(std::vector<std::function<void(DialogHost&)>> steps) {
+  auto* timer = new QTimer;
+  timer->setInterval(5);
+  auto next = std::make_shared<size_t>(0);
+  QObject::connect(timer, &QTimer::timeout, [timer, steps, next] {
+    if (*next >= steps.size()) {
+      timer->stop();
+      timer->deleteLater();
+      return;
+    }
+    auto* d = qobject_cast<DialogHost*>(QApplication::activeModalWidget());
+    if (!d || !d->isVisible()) return;
+    steps[(*next)++](*d);
+  });
+  timer->start();
+}
+
+void SetText(DialogHost& d, const char* text) {
+  auto* edit = qobject_cast<StyledEdit*>(d.control(102));
+  ASSERT_NE(edit, nullptr);
+  edit->setStyledText(text);
+}
+
+struct CaptionTest : FrameTest {
+  void SetUp() override {
+    FrameTest::SetUp();
+    child = build(Sample("descendant.txt"));
+    ASSERT_NE(child, nullptr);
+    doc = docOf(child);
+  }
+  int32_t count() { return ListOccupied(doc.captions()); }
+  std::string text(int32_t i) { return ListRecordText(doc.captions(), i, kCaptionFixedSize); }
+  CaptionRecord copy(int32_t i) {
+    ListCopyOut(doc.captions(), i, fixed, kCaptionFixedSize);
+    return CaptionRecord(fixed);
+  }
+  // Adds a caption through the dialog with the given text and OK.
+  int32_t addWithText(const char* t) {
+    WhenShown({[t](DialogHost& d) { SetText(d, t); }, [](DialogHost& d) { d.command(1); }});
+    EXPECT_EQ(AddCaption(frame), kCaptionOk);
+    return ListCount(doc.captions()) - 1;
+  }
+  // The pixel in the middle of caption i.
+  QPoint middle(int32_t i) {
+    CaptionRecord c = copy(i);
+    const int zoom = doc.zoom();
+    return QPoint((c.x() + c.width() / 2 - static_cast<int32_t>(doc.originX())) / zoom,
+                  (c.y() + c.height() / 2 - static_cast<int32_t>(doc.originY())) / zoom);
+  }
+
+  ChartChildWindow* child = nullptr;
+  ChartDocRef doc;
+  uint8_t fixed[kCaptionFixedSize] = {};
+};
+
+}  // namespace
+
+TEST_F(CaptionTest, AddedCaptionIsDrawnAndSurvivesTheChartFile) {
+  child->view()->horizontalScrollBar()->setValue(20);
+  const int32_t ox = static_cast<int32_t>(doc.originX()), oy = static_cast<int32_t>(doc.originY());
+  doc.modified() = 0;
+  RecordUndo(0, kUndoRedrawChart);
+
+  const int32_t i = addWithText("Family reunion\r1950");
+  ASSERT_EQ(count(), 1);
+  EXPECT_EQ(text(i), "Family reunion\r1950");
+  CaptionRecord c = copy(i);
+  EXPECT_EQ(c.x(), ox + 100);
+  EXPECT_EQ(c.y(), oy + 100);
+  EXPECT_GT(c.width(), 10);  // measured
+  EXPECT_GT(c.height(), 10);
+  EXPECT_EQ(doc.modified(), 1);
+  EXPECT_EQ(doc.undo(), 0u);  // Can't Undo
+
+  {
+    RecordingContext screen;
+    doc.originX() = 0;
+    doc.originY() = 0;
+    DrawChart(screen, {0, 0, 2000, 2000});
+    bool drawn = false;
+    for (const DrawCall& call : screen.calls) drawn = drawn || call.text == "Family reunion";
+    EXPECT_TRUE(drawn);
+  }
+
+  TempDir dir;
+  FileSpec file;
+  ASSERT_TRUE(SplitPath(dir.file("caption.cht"), file));
+  ASSERT_TRUE(SaveChartFile(file));
+  MemHandle other = NewChartDoc();
+  ASSERT_NE(other, 0u);
+  SetCurrentDoc(other);
+  InitChartDoc(CurrentDoc(), prefs());
+  ASSERT_EQ(ReadChartFile(file), 0);
+  ChartDocRef read = CurrentDoc();
+  ASSERT_EQ(ListOccupied(read.captions()), 1);
+  EXPECT_EQ(ListRecordText(read.captions(), 0, kCaptionFixedSize), "Family reunion\r1950");
+  uint8_t back[kCaptionFixedSize];
+  ListCopyOut(read.captions(), 0, back, kCaptionFixedSize);
+  EXPECT_EQ(CaptionRecord(back).x(), ox + 100);
+  EXPECT_EQ(CaptionRecord(back).width(), c.width());
+  SetCurrentDoc(0);
+  DestroyChartDoc(other);
+  SetCurrentDoc(child->doc());
+}
+
+TEST_F(CaptionTest, CancelRemovesANewCaptionAndLeavesAnOldOneAlone) {
+  WhenShown({[](DialogHost& d) { d.command(2); }});
+  EXPECT_EQ(AddCaption(frame), kCaptionCancel);
+  EXPECT_EQ(count(), 0);
+  WhenShown({[](DialogHost& d) { d.command(kCaptionDelete); }});
+  EXPECT_EQ(AddCaption(frame), kCaptionDelete);
+  EXPECT_EQ(count(), 0);
+
+  const int32_t i = addWithText("Kept");
+  doc.modified() = 0;
+  WhenShown({[](DialogHost& d) { SetText(d, "Changed"); }, [](DialogHost& d) { d.command(2); }});
+  EXPECT_TRUE(CaptionMouseDown(i, middle(i).x(), middle(i).y(), true, Qt::NoModifier));
+  EXPECT_EQ(text(i), "Kept");
+  EXPECT_EQ(doc.modified(), 0);
+}
+
+TEST_F(CaptionTest, DoubleClicksEditAndDelete) {
+  const int32_t i = addWithText("First");
+  const QPoint at = middle(i);
+  // A plain double click opens the dialog; OK stores the text.
+  WhenShown({[](DialogHost& d) { SetText(d, "Second line\rmore"); },
+             [](DialogHost& d) { d.command(1); }});
+  EXPECT_TRUE(CaptionMouseDown(i, at.x(), at.y(), true, Qt::NoModifier));
+  EXPECT_EQ(text(i), "Second line\rmore");
+
+  // Delete Caption in the dialog, then undone.
+  WhenShown({[](DialogHost& d) { d.command(kCaptionDelete); }});
+  EXPECT_TRUE(CaptionMouseDown(i, at.x(), at.y(), true, Qt::NoModifier));
+  EXPECT_EQ(count(), 0);
+  doc.undo() = ApplyUndo(doc.undo(), false);
+  EXPECT_EQ(count(), 1);
+
+  // Control, Shift and a double click: gone at once, without a dialog.
+  EXPECT_TRUE(CaptionMouseDown(i, at.x(), at.y(), true, Qt::ControlModifier | Qt::ShiftModifier));
+  EXPECT_EQ(count(), 0);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(CaptionTest, DragsMoveTheCaptionAndItsPointerTip) {
+  const int32_t i = addWithText("Moved");
+  {
+    ListBinding list(doc.captions());
+    CaptionRecord c(list[i]);
+    c.pointerSide() = 2;
+    MeasureCaption(c);
+  }
+  CaptionRecord before = copy(i);
+  const int32_t x0 = before.x(), y0 = before.y(), tipX = before.pointerTip(0);
+  const int32_t right = x0 + before.width();
+  QPoint at = middle(i);
+
+  // The edge is not the caption; a press beside it goes on to other objects.
+  const int32_t px = (x0 - static_cast<int32_t>(doc.originX())) / doc.zoom();
+  EXPECT_FALSE(CaptionMouseDown(i, px, at.y(), false, Qt::NoModifier));
+
+  SetCaptionTrackers({[](const uint8_t*, int, int) { return QPoint(7, 5); },
+                      [x0, y0](QPoint, QPoint) { return QPoint(x0 + 3, y0 + 3); }});
+  ListLock(doc.captions());  // as the dispatcher holds it
+  EXPECT_TRUE(CaptionMouseDown(i, at.x(), at.y(), false, Qt::NoModifier));
+  ListUnlock(doc.captions());
+  CaptionRecord moved = copy(i);
+  EXPECT_EQ(moved.x(), x0 + 7 * doc.zoom());
+  EXPECT_EQ(moved.y(), y0 + 5 * doc.zoom());
+  EXPECT_EQ(moved.pointerStart(0), right + 7 * doc.zoom());
+  EXPECT_EQ(moved.pointerTip(0), tipX);
+
+  // The tip dragged back into its own caption takes the pointer away.
+  const int32_t tx = moved.pointerTip(0) - static_cast<int32_t>(doc.originX());
+  const int32_t ty = moved.pointerTip(1) - static_cast<int32_t>(doc.originY());
+  SetCaptionTrackers(
+      {nullptr, [&](QPoint, QPoint) { return QPoint(moved.x() + 5, moved.y() + 5); }});
+  EXPECT_TRUE(CaptionMouseDown(i, tx / doc.zoom(), ty / doc.zoom(), false, Qt::NoModifier));
+  SetCaptionTrackers({});
+  EXPECT_EQ(copy(i).pointerMode(), 0);
+  EXPECT_EQ(copy(i).pointerSide(), 0);
+}
