@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "document/chart_doc.h"
+#include "view/mouse.h"
 #include "view/paint_chart.h"
 #include "view/view_ops.h"
 
@@ -140,9 +141,14 @@ void ChartView::paintNow() {
 }
 
 void ChartView::mousePressEvent(QMouseEvent* e) {
-  // Both buttons go to the mouse dispatcher; until it exists a click only focuses.
+  // Both buttons go to the mouse dispatcher, which tells double clicks itself.
   setFocus();
   e->accept();
+  if (e->button() != Qt::LeftButton && e->button() != Qt::RightButton) return;
+  CurrentDocScope scope(doc_);
+  OnViewButtonDown(this, e->position().toPoint(), e->buttons() | e->button(), e->modifiers());
 }
+
+void ChartView::mouseDoubleClickEvent(QMouseEvent* e) { mousePressEvent(e); }
 
 }  // namespace q

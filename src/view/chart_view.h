@@ -32,6 +32,7 @@ class ChartView : public QAbstractScrollArea {
   void resizeEvent(QResizeEvent* e) override;
   void scrollContentsBy(int dx, int dy) override;
   void mousePressEvent(QMouseEvent* e) override;
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
 
  private:
   void render(QPainter& p, const QRect& exposed);

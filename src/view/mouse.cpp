@@ -1,0 +1,280 @@
+#include "view/mouse.h"
+
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <algorithm>
+#include <vector>
+
+#include "document/chart_doc.h"
+#include "document/records.h"
+#include "foundation/record_list.h"
+#include "platform/qt_draw_context.h"
+#include "render/hit_test.h"
+#include "render/render_pass.h"
+#include "tree/box_edit.h"
+#include "tree/line_routing.h"
+#include "tree/undo.h"
+#include "view/chart_child.h"
+#include "view/chart_view.h"
+#include "view/status_strip.h"
+#include "view/trackers.h"
+#include "view/view_ops.h"
+
+namespace q {
+namespace {
+
+DoubleClickMemory g_clicks;
+ChartView* g_view = nullptr;
+Qt::MouseButtons g_buttons;
+Qt::KeyboardModifiers g_modifiers;
+
+StatusStrip* strip() {
+  ChartChildWindow* c = activeChildWindow();
+  return c ? c->statusStrip() : nullptr;
+}
+void setStatus(const QString& text) {
+  if (StatusStrip* s = strip()) s->setText(text);
+}
+void repaint() { InvalidateChartView(activeChildWindow()); }
+
+// The text of a record up to its first tab or carriage return.
+QString firstLine(ListHandle list, int32_t i, int16_t fixedSize) {
+  std::string text = ListRecordText(list, i, fixedSize);
+  text = text.substr(0, text.find_first_of("\t\r"));
+  return StringFromAnsi(text);
+}
+
+// Runs f on record i of list while it is bound; false when there is none.
+template <class F>
+bool withRecord(ListHandle list, int32_t i, F f) {
+  if (!list) return false;
+  ListBinding bound(list);
+  uint8_t* p = i >= 0 && i < bound.count() ? bound[i] : nullptr;
+  if (!p) return false;
+  f(p);
+  return true;
+}
+
+bool hits(ListHandle list, int32_t i, int px, int py) {
+  bool hit = false;
+  withRecord(list, i, [&](uint8_t* p) { hit = HitObject(p, px, py); });
+  return hit;
+}
+
+PixelRect pixelRectOf(ListHandle list, int32_t i) {
+  PixelRect r;
+  withRecord(list, i, [&](uint8_t* p) { r = ObjectPixelRect(CurrentViewMapping(), p); });
+  return r;
+}
+
+// Objects whose own handlers live elsewhere take the press they are hit by,
+// so that nothing under them reacts.
+int takeWhenHit(ListHandle list, int32_t i, int px, int py) { return hits(list, i, px, py); }
+
+int timelineBar(ListHandle list, int32_t i, int px, int py, bool isDouble) {
+  if (!isDouble) return 0;  // a single press on a bar falls through
+  bool hit = false;
+  withRecord(list, i, [&](uint8_t* p) {
+    // Bars count their edges as inside.
+    int64_t cx = CurrentViewMapping().chartX(px), cy = CurrentViewMapping().chartY(py);
+    TimelineBarRecord b(p);
+    hit = b.x() <= cx && cx <= int64_t{b.x()} + b.width() && b.y() <= cy &&
+          cy <= int64_t{b.y()} + b.height();
+  });
+  return hit;
+}
+
+int legend(int px, int py) {
+  ChartDocRef d = CurrentDoc();
+  MemHandle t = d ? MemHandle(d.timeline()) : 0;
+  uint8_t* p = t ? MemLock(t) : nullptr;
+  if (!p) return 0;
+  bool hit = HitObject(p, px, py);
+  MemUnlock(t);
+  return hit;
+}
+
+void centreOn(ChartView* v, int32_t cx, int32_t cy) {
+  ChartDocRef d = CurrentDoc();
+  int z = std::clamp<int>(d.zoom(), kMinZoom, kMaxZoom);
+  int h = cx / z - v->viewport()->width() / 2;
+  int w = cy / z - v->viewport()->height() / 2;
+  h = std::max(h, 0);
+  w = std::max(w, 0);
+  v->setScrollMaxima(std::max(h, v->horizontalScrollBar()->maximum()),
+                     std::max(w, v->verticalScrollBar()->maximum()));
+  v->setScrollPositions(h, w);
+  SetScrollOrigin(v->horizontalScrollBar()->value() * z, v->verticalScrollBar()->value() * z);
+  v->viewport()->update();
+}
+
+void zoomToggle(ChartView* v, int px, int py) {
+  ChartDocRef d = CurrentDoc();
+  if (!d) return;
+  if (d.zoom() != 1) {
+    d.savedZoom() = d.zoom();
+    d.savedScrollMax(0) = static_cast<uint32_t>(v->horizontalScrollBar()->maximum());
+    d.savedScrollMax(1) = static_cast<uint32_t>(v->verticalScrollBar()->maximum());
+    d.savedScrollPos(0) = static_cast<uint32_t>(v->horizontalScrollBar()->value());
+    d.savedScrollPos(1) = static_cast<uint32_t>(v->verticalScrollBar()->value());
+    QPoint c = v->chartPointAt(QPoint(px, py));
+    if (ChartChildWindow* child = activeChildWindow()) child->command(274);
+    centreOn(v, c.x(), c.y());
+    return;
+  }
+  if (d.savedZoom() < 2) {
+    if (ChartChildWindow* child = activeChildWindow()) child->command(276);
+    return;
+  }
+  SetChartCursor(10);
+  d.zoom() = std::min<uint16_t>(d.savedZoom(), kMaxZoom);
+  int h = static_cast<int32_t>(d.savedScrollPos(0)), w = static_cast<int32_t>(d.savedScrollPos(1));
+  v->setScrollMaxima(static_cast<int32_t>(d.savedScrollMax(0)),
+                     static_cast<int32_t>(d.savedScrollMax(1)));
+  v->setScrollPositions(h, w);
+  SetScrollOrigin(h * d.zoom(), w * d.zoom());
+  v->viewport()->update();
+  SetChartCursor(0);
+  if (ChartChildWindow* child = activeChildWindow()) child->statusStrip()->setZoom(d.zoom());
+}
+
+void emptySpace(ChartView* v, int px, int py, bool isDouble) {
+  ChartDocRef d = CurrentDoc();
+  if (!d) return;
+  if (isDouble) {
+    zoomToggle(v, px, py);
+    return;
+  }
+  if (g_modifiers & Qt::ControlModifier) {
+    // The Drag popup (tree charts) or the Sort popup (timelines).
+    if (ChartChildWindow* child = activeChildWindow())
+      child->command(IsTimelineKind(d.chartKind()) ? 714 : 715);
+    return;
+  }
+  QPoint c = v->chartPointAt(QPoint(px, py));
+  setStatus(PositionReadout(c.x(), c.y(), d.printScale(), d.pageWidth(), d.pageHeight(),
+                            static_cast<int32_t>(d.pagesDown())));
+  QScrollBar* hb = v->horizontalScrollBar();
+  QScrollBar* vb = v->verticalScrollBar();
+  TrackHand(v, QPoint(px, py), g_buttons, [&](int dx, int dy) {
+    // The chart follows the hand.
+    hb->setValue(hb->value() - dx);
+    vb->setValue(vb->value() - dy);
+  });
+  setStatus(QString());
+}
+
+}  // namespace
+
+ChartView* PressView() { return g_view; }
+Qt::MouseButtons PressButtons() { return g_buttons; }
+Qt::KeyboardModifiers PressModifiers() { return g_modifiers; }
+
+bool IsDoubleClick(int px, int py) {
+  static QElapsedTimer clock = [] {
+    QElapsedTimer t;
+    t.start();
+    return t;
+  }();
+  static int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+  return g_clicks.press(clock.elapsed(), px, py, interval);
+}
+
+QString PositionReadout(int32_t cx, int32_t cy, int printScale, int pageWidth, int pageHeight,
+                        int pagesDown) {
+  int64_t sx = int64_t{cx} * printScale / 100, sy = int64_t{cy} * printScale / 100;
+  int64_t page = sx / std::max(pageWidth, 1) * pagesDown + sy / std::max(pageHeight, 1) + 1;
+  auto inches = [](int64_t s) {
+    return QString("%1.%2\"").arg(s / 72).arg((s % 72) * 100 / 72, 2, 10, QChar('0'));
+  };
+  return QString("%1, %2, page %3").arg(inches(sx), inches(sy)).arg(page);
+}
+
+int TreeBoxMouse(int32_t i, int px, int py, bool isDouble) {
+  ChartDocRef d = CurrentDoc();
+  if (!d || !hits(d.boxes(), i, px, py)) return 0;
+  ChartView* v = g_view;
+  if (!isDouble) {
+    setStatus(firstLine(d.boxes(), i, kBoxFixedSize));
+    QPoint off = TrackMove(v, pixelRectOf(d.boxes(), i), QPoint(px, py), g_buttons);
+    setStatus(QString());
+    if (off.isNull()) return 1;
+    Qt::KeyboardModifiers m = TrackEndModifiers() | g_modifiers;
+    DragBox(i, off.x(), off.y(), m & Qt::ControlModifier, m & Qt::ShiftModifier);
+    repaint();
+    return 1;
+  }
+  bool ctrl = g_modifiers & Qt::ControlModifier, shift = g_modifiers & Qt::ShiftModifier;
+  if (ctrl && shift) {
+    DeleteBoxCommand(i);
+    repaint();
+    return 1;
+  }
+  if (ctrl) return 1;  // the related-link file is written by the links module
+  if (shift) {
+    AddPersonCommand(i);
+    repaint();
+    return 1;
+  }
+  switch (RunEditBoxDialog(i, false)) {
+    case 1:
+      withRecord(d.boxes(), i, [](uint8_t* p) { MeasureBoxOnReference(BoxRecord(p)); });
+      RouteAllLines();
+      break;
+    case 2: return 1;
+    case 101:
+      RecordUndo(i, kUndoDeleteBox);
+      DeleteBoxAndDependants(i);
+      ResetChartExtent();
+      RouteAllLines();
+      break;
+    case 102: AddPersonNextTo(i); break;
+    case 129: RecordUndo(i, kUndoColorGroup); break;
+    default: break;
+  }
+  d.modified() = 1;
+  repaint();
+  return 1;
+}
+
+int OnViewButtonDown(ChartView* view, QPoint pixel, Qt::MouseButtons held,
+                     Qt::KeyboardModifiers modifiers) {
+  ChartDocRef d = CurrentDoc();
+  if (!view || !d) return 0;
+  g_view = view;
+  g_buttons = held;
+  g_modifiers = modifiers;
+  int px = pixel.x(), py = pixel.y();
+  bool isDouble = IsDoubleClick(px, py);
+  bool timeline = IsTimelineKind(d.chartKind());
+  ListHandle boxes = d.boxes(), captions = d.captions(), events = d.events();
+  std::vector<PressLayer> layers;
+  layers.push_back({d.pictures(), false, [](int32_t i, int x, int y, bool dbl) {
+                      return OnPictureButtonDown(i, x, y, dbl, 1);
+                    }});
+  layers.push_back({captions, false, [captions](int32_t i, int x, int y, bool) {
+                      return takeWhenHit(captions, i, x, y);
+                    }});
+  layers.push_back({events, false, [events](int32_t i, int x, int y, bool) {
+                      return takeWhenHit(events, i, x, y);
+                    }});
+  if (timeline) {
+    layers.push_back({boxes, false, [boxes](int32_t i, int x, int y, bool dbl) {
+                        return timelineBar(boxes, i, x, y, dbl);
+                      }});
+    layers.push_back({0, true, [](int32_t, int x, int y, bool) { return legend(x, y); }});
+  } else {
+    layers.push_back({boxes, false, TreeBoxMouse});
+  }
+  layers.push_back({d.pictures(), false, [](int32_t i, int x, int y, bool dbl) {
+                      return OnPictureButtonDown(i, x, y, dbl, 0);
+                    }});
+  int taken = OfferPress(layers, px, py, isDouble);
+  if (!taken) emptySpace(view, px, py, isDouble);
+  g_view = nullptr;
+  return taken;
+}
+
+}  // namespace q

@@ -1,0 +1,34 @@
+// The chart view's mouse dispatcher: a press is offered to the chart's
+// objects in the order they lie on top of each other (front pictures,
+// captions, timeline events, boxes or bars, the legend, back pictures), and
+// otherwise handled as a press on empty space.
+#pragma once
+#include <QPoint>
+#include <Qt>
+#include <cstdint>
+
+namespace q {
+
+class ChartView;
+
+// 1 when an object took the press.
+int OnViewButtonDown(ChartView* view, QPoint pixel, Qt::MouseButtons held,
+                     Qt::KeyboardModifiers modifiers);
+// Records the press; true when it completes a double click.
+bool IsDoubleClick(int px, int py);
+
+// The state of the press being dispatched, for the object handlers.
+ChartView* PressView();
+Qt::MouseButtons PressButtons();
+Qt::KeyboardModifiers PressModifiers();
+
+// The tree box handler: 0 when the pixel is not on box i.
+int TreeBoxMouse(int32_t i, int px, int py, bool isDouble);
+// The picture handler for one layer (1 upper, 0 lower).
+int OnPictureButtonDown(int32_t index, int px, int py, bool isDouble, int layer);
+
+// The position read-out of a press on empty space: "1.50", 0.50", page 1".
+QString PositionReadout(int32_t cx, int32_t cy, int printScale, int pageWidth, int pageHeight,
+                        int pagesDown);
+
+}  // namespace q

@@ -1,0 +1,366 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "document/records.h"
+#include "foundation/messages.h"
+#include "support/test_ports.h"
+#include "tree/box_edit.h"
+#include "tree/tree_fixture.h"
+#include "tree/undo.h"
+
+using namespace q;
+using namespace q::test;
+
+namespace {
+
+// Root 0 with children 1 and 2 on level 1; 3 is 1's child on level 2.
+std::vector<BoxSpec> SmallFamily() {
+  std::vector<BoxSpec> s(4);
+  s[0] = {.gen = 0, .x0 = 100, .y0 = 100};
+  s[1] = {.gen = 1, .parent = 0, .x0 = 40, .y0 = 200};
+  s[2] = {.gen = 1, .parent = 0, .x0 = 200, .y0 = 200};
+  s[3] = {.gen = 2, .parent = 1, .x0 = 40, .y0 = 300};
+  return s;
+}
+
+struct Links {
+  int32_t parent, spouse, father, mother;
+};
+Links LinksOf(int32_t i) {
+  uint8_t buf[kBoxFixedSize] = {};
+  ListCopyOut(CurrentDoc().boxes(), i, buf, kBoxFixedSize);
+  BoxRecord b(buf);
+  return {b.parentLink(), b.spouseLink(), b.fatherLink(), b.motherLink()};
+}
+
+bool Touch(const ChartDoc::Placed& a, const ChartDoc::Placed& b) {
+  return int64_t{a.x} + a.w >= b.x && a.x <= int64_t{b.x} + b.w && int64_t{a.y} + a.h >= b.y &&
+         a.y <= int64_t{b.y} + b.h;
+}
+
+int32_t g_spreadX = 0, g_spreadY = 0;
+void RecordSpread(int32_t dx, int32_t dy) {
+  g_spreadX += dx;
+  g_spreadY += dy;
+}
+
+}  // namespace
+
+TEST(BoxOverlap, TouchingEdgesOffChartAndTheFirstBox) {
+  ScopedUi ui;
+  ChartDoc c(kDescendant, {{.x0 = 10, .y0 = 10}, {.x0 = 70, .y0 = 30}, {.x0 = 131, .y0 = 10}}, 1);
+  EXPECT_EQ(OverlapsFrom(1, 0, false), kOverlap);    // touches box 0 at x = 70
+  EXPECT_EQ(OverlapsFrom(1, 1, false), kNoOverlap);  // box 0 is no obstacle from 1 on
+  EXPECT_EQ(OverlapsFrom(2, 0, false), kNoOverlap);  // one point apart
+  EXPECT_EQ(AnyOverlap(true), 1);
+  c.Restore([] {
+    ListHandle l = MemDuplicate(CurrentDoc().boxes());
+    ListBinding b(l);
+    BoxRecord(b[0]).x() = -30;  // box 0 off the chart: it is not tested itself
+    return l;
+  }());
+  EXPECT_EQ(OverlapsFrom(0, 1, true), kOffChart);
+  EXPECT_EQ(AnyOverlap(true), 0);
+  EXPECT_EQ(AnyOverlap(false), 0);  // now apart anyway
+}
+
+TEST(BoxOverlap, AnyOverlapAgreesWithEveryPairOnRandomCharts) {
+  std::mt19937 rng(7);
+  for (int round = 0; round < 40; ++round) {
+    std::vector<BoxSpec> specs;
+    int n = 5 + round * 3;
+    for (int i = 0; i < n; ++i) {
+      std::uniform_int_distribution<int> pos(-20, 40 * n), size(1, 90);
+      BoxSpec s;
+      s.x0 = pos(rng);
+      s.y0 = pos(rng) / 4;
+      s.w = round % 5 == 0 ? 3000 : size(rng);  // some charts with very wide boxes
+      s.h = size(rng) / 3 + 1;
+      specs.push_back(s);
+    }
+    ChartDoc c(kDescendant, specs, 1);
+    std::vector<ChartDoc::Placed> all = c.all();
+    int want = 0;
+    for (int i = 0; i < n && !want; ++i) {
+      if (all[i].x < 1 || all[i].y < 1) continue;
+      for (int j = i + 1; j < n && !want; ++j)
+        if (Touch(all[j], all[i])) want = 1;
+    }
+    EXPECT_EQ(AnyOverlap(true), want) << round;
+  }
+}
+
+TEST(BoxDrag, SnapsNearlyStraightDrags) {
+  struct Case {
+    int32_t dx, dy, wx, wy;
+  } cases[] = {{5, 40, 0, 40},  {5, 5, 5, 5},     {15, 40, 15, 40},
+               {-5, 40, 0, 40}, {40, -11, 40, 0}, {0, 9, 0, 9}};
+  for (const Case& k : cases) {
+    int32_t x = k.dx, y = k.dy;
+    SnapDragToAxis(x, y);
+    EXPECT_EQ(x, k.wx) << k.dx << "," << k.dy;
+    EXPECT_EQ(y, k.wy) << k.dx << "," << k.dy;
+  }
+}
+
+TEST(BoxDrag, EachModeMovesItsBoxes) {
+  struct Case {
+    int mode;
+    int32_t box;
+    std::vector<int> moved;
+  } cases[] = {
+      {kDragSingle, 1, {1}},          {kDragBranch, 1, {1, 3}},
+      {kDragGeneration, 1, {1, 2}},   {kDragGenerationPlus, 1, {1, 2, 3}},
+      {kDragGlobal, 0, {0, 1, 2, 3}},
+  };
+  for (const Case& k : cases) {
+    ScopedUi ui;
+    ChartDoc c(kDescendant, SmallFamily(), 1);
+    c.doc().dragMode() = static_cast<uint16_t>(k.mode);
+    c.doc().zoom() = 2;
+    std::vector<ChartDoc::Placed> before = c.all();
+    ASSERT_EQ(DragBox(k.box, 0, 20, false, false), DragResult::Moved) << k.mode;
+    for (int i = 0; i < 4; ++i) {
+      bool moved = std::find(k.moved.begin(), k.moved.end(), i) != k.moved.end();
+      EXPECT_EQ(c.box(i).y, before[i].y + (moved ? 40 : 0)) << "mode " << k.mode << " box " << i;
+      EXPECT_EQ(c.box(i).x, before[i].x);
+    }
+    EXPECT_TRUE(ui.ui.messages.empty());
+    EXPECT_EQ(c.doc().modified(), 1);
+    ASSERT_NE(c.doc().undo(), 0u);
+    EXPECT_EQ(UndoRecordRef(MemLock(c.doc().undo())).kind(),
+              k.box == 0 && k.mode == kDragGlobal ? kUndoMoveChart : kUndoMoveBox);
+    MemUnlock(c.doc().undo());
+  }
+}
+
+TEST(BoxDrag, GlobalDragMovesEveryObjectOrStretches) {
+  ScopedUi ui;
+  ChartDoc c(kDescendant, SmallFamily(), 1);
+  c.doc().dragMode() = kDragGlobal;
+  c.doc().captions() = ListCreate(2, 0, "CAPS");
+  uint8_t cap[kCaptionFixedSize] = {};
+  CaptionRecord(cap).recordLength() = kCaptionFixedSize;
+  CaptionRecord(cap).x() = 500;
+  ASSERT_TRUE(ListPut(c.doc().captions(), 0, cap, kCaptionFixedSize, nullptr));
+  ASSERT_EQ(DragBox(0, 30, 0, false, false), DragResult::Moved);
+  ListBinding bound(c.doc().captions());
+  EXPECT_EQ(CaptionRecord(bound[0]).x(), 530);
+
+  SetChartSpread(RecordSpread);
+  g_spreadX = g_spreadY = 0;
+  std::vector<ChartDoc::Placed> before = c.all();
+  ASSERT_EQ(DragBox(2, 0, 30, false, false), DragResult::Moved);
+  EXPECT_EQ(g_spreadY, 30);
+  EXPECT_EQ(c.box(2).y, before[2].y);  // the stretch, not the box, moved
+  SetChartSpread(nullptr);
+}
+
+TEST(BoxDrag, OverlapIsRefusedUnlessCtrlIsHeld) {
+  ScopedUi ui;
+  ChartDoc c(kDescendant, SmallFamily(), 1);
+  c.doc().dragMode() = kDragSingle;
+  RecordUndo(0, kUndoTrimBoxes);
+  MemHandle previous = c.doc().undo();
+  std::vector<ChartDoc::Placed> before = c.all();
+  // Box 2 to x = 100: its left edge touches box 1's right edge exactly.
+  EXPECT_EQ(DragBox(2, -100, 0, false, false), DragResult::Refused);
+  ASSERT_EQ(ui.ui.messages.size(), 1u);
+  EXPECT_EQ(ui.ui.messages[0].number, kMsgOverlap);
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(c.box(i).x, before[i].x);
+  EXPECT_EQ(c.doc().undo(), previous);  // the earlier step stays
+  EXPECT_EQ(c.doc().modified(), 0);
+
+  EXPECT_EQ(DragBox(2, -100, 0, true, false), DragResult::Moved);
+  EXPECT_EQ(c.box(2).x, 100);
+  // One undo step puts the dragged box back.
+  c.doc().undo() = ApplyUndo(c.doc().undo(), true);
+  EXPECT_EQ(c.box(2).x, 200);
+}
+
+TEST(BoxDrag, BranchAndGenerationTestsCoverTheBoxesThatMoved) {
+  ScopedUi ui;
+  std::vector<BoxSpec> s = SmallFamily();
+  s.push_back({.gen = 2, .x0 = 200, .y0 = 340});  // an obstacle below box 2's column
+  {
+    ChartDoc c(kDescendant, s, 1);
+    c.doc().dragMode() = kDragBranch;
+    // Box 1 itself lands free, its child 3 lands on the obstacle.
+    EXPECT_EQ(DragBox(1, 160, 40, false, false), DragResult::Refused);
+    EXPECT_EQ(c.box(3).x, 40);
+  }
+  {
+    ChartDoc c(kDescendant, s, 1);
+    c.doc().dragMode() = kDragGeneration;
+    // Level 2 moves right onto... nothing: box 3 at 100 leaves the obstacle free.
+    EXPECT_EQ(DragBox(3, 60, 0, false, false), DragResult::Moved);
+    EXPECT_EQ(c.box(4).x, 260);
+    // Moving level 2 up onto level 1 is refused.
+    EXPECT_EQ(DragBox(3, 0, -100, false, false), DragResult::Refused);
+  }
+}
+
+TEST(BoxDrag, ChartLeftOfTheEdgeIsMovedBackToOne) {
+  ScopedUi ui;
+  ChartDoc c(kDescendant, SmallFamily(), 1);
+  c.doc().dragMode() = kDragGenerationPlus;
+  ASSERT_EQ(DragBox(1, -100, 0, false, false), DragResult::Moved);
+  // Box 1 and 3 would sit at x = -60; everything moves right by 61.
+  EXPECT_EQ(c.box(1).x, 1);
+  EXPECT_EQ(c.box(3).x, 1);
+  EXPECT_EQ(c.box(0).x, 161);
+  EXPECT_EQ(c.box(0).y, 100);
+}
+
+TEST(BoxDelete, DescendantBranchGoesAndLinksAreRenumbered) {
+  ScopedUi ui;
+  std::vector<BoxSpec> s = SmallFamily();
+  s.push_back({.gen = 2, .parent = 2, .spouse = 3, .x0 = 200, .y0 = 300});  // 4
+  s.push_back({.gen = 3, .parent = 4, .x0 = 200, .y0 = 400});               // 5
+  ChartDoc c(kDescendant, s, 1);
+  c.doc().sourceBox() = 4;
+  EXPECT_EQ(BoxesToDelete(1).size(), 2u);
+  EXPECT_TRUE(DeleteBoxCommand(1));
+  ASSERT_EQ(c.count(), 4);
+  EXPECT_EQ(LinksOf(2).parent, 1);   // was box 4
+  EXPECT_EQ(LinksOf(2).spouse, -1);  // its spouse 3 went
+  EXPECT_EQ(LinksOf(3).parent, 2);
+  EXPECT_EQ(c.doc().sourceBox(), 2);  // the same person
+  EXPECT_EQ(c.doc().maxGeneration(), 3);
+  EXPECT_EQ(UndoRecordRef(MemLock(c.doc().undo())).kind(), kUndoDeleteBox);
+  MemUnlock(c.doc().undo());
+  c.doc().undo() = ApplyUndo(c.doc().undo(), true);
+  EXPECT_EQ(c.count(), 6);
+}
+
+TEST(BoxDelete, RemovingManyAtOnceMatchesRemovingOneByOne) {
+  std::mt19937 rng(3);
+  for (int round = 0; round < 20; ++round) {
+    int n = 30;
+    std::vector<BoxSpec> s(n);
+    std::uniform_int_distribution<int> link(-2, n - 1);
+    for (BoxSpec& b : s) {
+      b.parent = link(rng);
+      b.spouse = link(rng);
+      b.father = link(rng);
+      b.mother = link(rng);
+      b.spouseA = link(rng);
+    }
+    std::vector<uint8_t> marked(n, 0);
+    for (int i = 0; i < n; ++i) marked[i] = rng() % 3 == 0;
+    int32_t source = static_cast<int32_t>(rng() % n);
+
+    ChartDoc oneByOne(kDescendant, s, 1);
+    oneByOne.doc().sourceBox() = source;
+    for (int i = n - 1; i >= 0; --i)
+      if (marked[i]) RemoveBox(i);
+    int32_t wantSource = oneByOne.doc().sourceBox();
+    std::vector<Links> wantLinks;
+    for (int i = 0; i < oneByOne.count(); ++i) wantLinks.push_back(LinksOf(i));
+    int wantCount = oneByOne.count();
+
+    ChartDoc atOnce(kDescendant, s, 1);
+    atOnce.doc().sourceBox() = source;
+    RemoveBoxes(marked);
+    ASSERT_EQ(atOnce.count(), wantCount);
+    EXPECT_EQ(atOnce.doc().sourceBox(), wantSource);
+    for (int i = 0; i < wantCount; ++i) {
+      Links l = LinksOf(i);
+      EXPECT_EQ(l.parent, wantLinks[i].parent);
+      EXPECT_EQ(l.spouse, wantLinks[i].spouse);
+      EXPECT_EQ(l.father, wantLinks[i].father);
+      EXPECT_EQ(l.mother, wantLinks[i].mother);
+    }
+  }
+}
+
+TEST(BoxDelete, AncestorKindsRemoveTheAncestors) {
+  ScopedUi ui;
+  // Pedigree: 0 the source, 1 and 2 its parents, 3 the father's father.
+  std::vector<BoxSpec> s(4);
+  s[0] = {.gen = 0, .father = 1, .mother = 2};
+  s[1] = {.gen = 1, .father = 3};
+  s[2] = {.gen = 1};
+  s[3] = {.gen = 2};
+  ChartDoc c(kPedigree, s, 1);
+  std::vector<int32_t> gone = BoxesToDelete(1);
+  std::sort(gone.begin(), gone.end());
+  EXPECT_EQ(gone, (std::vector<int32_t>{1, 3}));
+  DeleteBoxAndDependants(1);
+  EXPECT_EQ(c.count(), 2);
+  EXPECT_EQ(LinksOf(0).father, -1);
+  EXPECT_EQ(LinksOf(0).mother, 1);
+}
+
+TEST(BoxDelete, ProtectedBoxesAndTheQuestion) {
+  struct Case {
+    uint16_t kind;
+    std::vector<BoxSpec> boxes;
+    int32_t box;
+    int message;  // 0: allowed
+    std::string question;
+  };
+  std::vector<Case> cases = {
+      {kDescendant, SmallFamily(), 0, kMsgSourceBox, ""},
+      {kDescendant, SmallFamily(), 1, 0, "Delete the box and any and its descendants?"},
+      {kDescendant, SmallFamily(), 2, 0, "Delete the box and any ?"},
+      {kPedigree, {{.father = 1}, {.gen = 1}}, 0, kMsgSourceBox, ""},
+      {kPedigree,
+       {{.father = 1}, {.gen = 1, .father = 2}, {.gen = 2}},
+       1,
+       0,
+       "Delete the box and any and its ancestors?"},
+      {kEnhancedHourglass, {{}, {.spouseA = 0}}, 1, kMsgDirectLine, ""},
+      {kPedigreeWithSiblings, {{.gen = 0}, {.gen = 1}}, 0, kMsgSourceBox, ""},
+      {kPedigreeWithSiblings,
+       {{.gen = 0, .father = 2}, {.gen = 0, .father = 2}, {.gen = 1}},
+       0,
+       0,
+       "Delete the box and any ?"},
+  };
+  for (const Case& k : cases) {
+    ScopedUi ui;
+    ChartDoc c(k.kind, k.boxes, 1);
+    EXPECT_EQ(CanDeleteBox(k.box, true), k.message == 0) << k.kind << " " << k.box;
+    if (k.message) {
+      ASSERT_EQ(ui.ui.messages.size(), 1u);
+      EXPECT_EQ(ui.ui.messages[0].number, k.message);
+      EXPECT_FALSE(DeleteBoxCommand(k.box));
+      EXPECT_EQ(c.count(), static_cast<int32_t>(k.boxes.size()));
+      continue;
+    }
+    ui.ui.answers.push_back(2);
+    EXPECT_EQ(ConfirmDeleteBox(k.box), 2);
+    EXPECT_EQ(ui.ui.messages.back().text, k.question) << k.kind << " " << k.box;
+  }
+}
+
+TEST(BoxAdd, NewPersonFindsAFreePlace) {
+  ScopedUi ui;
+  // The place to the right of box 0 is taken, and so is the one two heights
+  // above it in the second case.
+  for (bool aboveTaken : {false, true}) {
+    std::vector<BoxSpec> s = {{.x0 = 100, .y0 = 100}, {.x0 = 172, .y0 = 100}};
+    if (aboveTaken) s.push_back({.x0 = 100, .y0 = 58});
+    ChartDoc c(kDescendant, s, 1);
+    RecordUndo(0, kUndoTrimBoxes);
+    ASSERT_TRUE(AddPersonCommand(0));
+    int32_t k = c.count() - 1;
+    EXPECT_EQ(c.box(k).x, aboveTaken ? 172 : 100);
+    EXPECT_EQ(c.box(k).y, 58);
+    EXPECT_EQ(LinksOf(k).parent, 0);
+    EXPECT_EQ(ListRecordText(c.doc().boxes(), k, kBoxFixedSize), "New Person");
+    EXPECT_EQ(c.doc().maxGeneration(), 1);
+    EXPECT_EQ(c.doc().undo(), 0u);  // adding cannot be undone
+  }
+}
+
+TEST(BoxAdd, CancelledDialogRemovesTheNewPerson) {
+  ScopedUi ui;
+  ChartDoc c(kDescendant, SmallFamily(), 1);
+  SetEditBoxDialog([](int32_t, bool) { return 2; });
+  EXPECT_EQ(AddPersonNextTo(3), -1);
+  EXPECT_EQ(c.count(), 4);
+  SetEditBoxDialog(nullptr);
+}
