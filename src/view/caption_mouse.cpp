@@ -10,10 +10,13 @@
 #include "foundation/record_list.h"
 #include "platform/qt_draw_context.h"
 #include "render/caption_painter.h"
+#include "render/hit_test.h"
 #include "tree/caption_edit.h"
 #include "tree/undo.h"
 #include "view/chart_child.h"
+#include "view/mouse.h"
 #include "view/status_strip.h"
+#include "view/trackers.h"
 #include "view/view_ops.h"
 
 namespace q {
@@ -22,6 +25,22 @@ namespace {
 CaptionTrackers& trackers() {
   static CaptionTrackers t;
   return t;
+}
+
+// The view's own trackers, on the press being dispatched.
+QPoint trackMove(const uint8_t* record, int px, int py) {
+  if (trackers().trackMove) return trackers().trackMove(record, px, py);
+  ChartView* view = PressView();
+  if (!view) return {};
+  return TrackMove(view, ObjectPixelRect(CurrentViewMapping(), record), QPoint(px, py),
+                   PressButtons());
+}
+
+QPoint trackLine(QPoint start, QPoint end) {
+  if (trackers().trackLine) return trackers().trackLine(start, end);
+  ChartView* view = PressView();
+  if (!view) return end;
+  return TrackLine(view, start, end, PressButtons());
 }
 
 // Lets go of the caller's binding of the caption list for a while (a
@@ -102,8 +121,7 @@ bool CaptionMouseDown(int32_t index, int px, int py, bool isDouble,
   if (inside) {
     if (!isDouble) {
       setStatus(firstLine(list, index));
-      QPoint offset;
-      if (trackers().trackMove) offset = trackers().trackMove(fixed, px, py);
+      const QPoint offset = trackMove(fixed, px, py);
       setStatus(QString());
       if (offset.isNull()) return true;
       ReleaseCaptions unbound(list);
@@ -128,7 +146,7 @@ bool CaptionMouseDown(int32_t index, int px, int py, bool isDouble,
   if (!OnPointerTip(c, static_cast<int32_t>(cx), static_cast<int32_t>(cy))) return false;
   RecordUndo(index, kUndoMoveLine);
   QPoint start(c.pointerStart(0), c.pointerStart(1)), tip(c.pointerTip(0), c.pointerTip(1));
-  if (trackers().trackLine) tip = trackers().trackLine(start, tip);
+  tip = trackLine(start, tip);
   {
     ReleaseCaptions unbound(list);
     ListBinding bound(list);

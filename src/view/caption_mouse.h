@@ -17,8 +17,8 @@ struct CaptionTrackers {
   std::function<QPoint(const uint8_t* record, int px, int py)> trackMove;
   std::function<QPoint(QPoint start, QPoint end)> trackLine;
 };
-// Installs the trackers (the mouse dispatch does); without them no drag
-// moves anything.
+// Replaces the view's trackers (tests script a drag); empty ones restore
+// the view's own.
 void SetCaptionTrackers(CaptionTrackers trackers);
 
 // The handler for caption `index` under a press at view pixel (px, py):

@@ -16,6 +16,7 @@
 #include "tree/box_edit.h"
 #include "tree/line_routing.h"
 #include "tree/undo.h"
+#include "view/caption_mouse.h"
 #include "view/chart_child.h"
 #include "view/chart_view.h"
 #include "view/status_strip.h"
@@ -254,8 +255,8 @@ int OnViewButtonDown(ChartView* view, QPoint pixel, Qt::MouseButtons held,
   layers.push_back({d.pictures(), false, [](int32_t i, int x, int y, bool dbl) {
                       return OnPictureButtonDown(i, x, y, dbl, 1);
                     }});
-  layers.push_back({captions, false, [captions](int32_t i, int x, int y, bool) {
-                      return takeWhenHit(captions, i, x, y);
+  layers.push_back({captions, false, [](int32_t i, int x, int y, bool dbl) {
+                      return CaptionMouseDown(i, x, y, dbl, PressModifiers()) ? 1 : 0;
                     }});
   layers.push_back({events, false, [events](int32_t i, int x, int y, bool) {
                       return takeWhenHit(events, i, x, y);

@@ -1,4 +1,7 @@
+#include <QGuiApplication>
 #include <QScrollBar>
+#include <QStyleHints>
+#include <QTest>
 #include <QTimer>
 #include <memory>
 
@@ -14,6 +17,7 @@
 #include "view/caption_mouse.h"
 #include "view/chart_child.h"
 #include "view/chart_view.h"
+#include "view/status_strip.h"
 
 using namespace q;
 using namespace q::test;
@@ -37,6 +41,15 @@ void WhenShown(std::vector<std::function<void(DialogHost&)>> steps) {
     steps[(*next)++](*d);
   });
   timer->start();
+}
+
+// A real press on the view, moved along `path` and released at its end.
+void Drag(QWidget* vp, QPoint from, std::vector<QPoint> path) {
+  QTimer::singleShot(0, vp, [vp, path] {
+    for (QPoint p : path) QTest::mouseMove(vp, p);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, path.back());
+  });
+  QTest::mousePress(vp, Qt::LeftButton, {}, from);
 }
 
 void SetText(DialogHost& d, const char* text) {
@@ -202,4 +215,38 @@ TEST_F(CaptionTest, DragsMoveTheCaptionAndItsPointerTip) {
   SetCaptionTrackers({});
   EXPECT_EQ(copy(i).pointerMode(), 0);
   EXPECT_EQ(copy(i).pointerSide(), 0);
+}
+
+TEST_F(CaptionTest, APressOnTheViewDragsTheCaptionAboveTheBoxes) {
+  child->view()->viewport()->resize(600, 400);
+  const int32_t i = addWithText("On top");
+  CaptionRecord before = copy(i);
+  const int32_t x0 = before.x(), y0 = before.y();
+  // A box under the caption's middle: the press still goes to the caption.
+  {
+    uint8_t box[kBoxFixedSize] = {};
+    BoxRecord b(box);
+    b.x() = x0 - 20;
+    b.y() = y0 - 20;
+    b.width() = before.width() + 40;
+    b.height() = before.height() + 40;
+    ASSERT_TRUE(ListPut(doc.boxes(), ListCount(doc.boxes()), box, kBoxFixedSize, "Under"));
+  }
+  const int32_t boxes = ListOccupied(doc.boxes());
+  QWidget* vp = child->view()->viewport();
+  const QPoint at = middle(i);
+  Drag(vp, at, {at + QPoint(2, 2), at + QPoint(15, 8), at + QPoint(25, 12)});
+  CaptionRecord after = copy(i);
+  EXPECT_EQ(after.x(), x0 + 25 * doc.zoom());
+  EXPECT_EQ(after.y(), y0 + 12 * doc.zoom());
+  EXPECT_EQ(ListOccupied(doc.boxes()), boxes);
+  EXPECT_TRUE(child->statusStrip()->text().isEmpty());
+
+  // A drag of 2 pixels leaves it where it is and takes no undo step.
+  QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+  RecordUndo(0, 0);
+  const QPoint now = middle(i);
+  Drag(vp, now, {now + QPoint(2, 2)});
+  EXPECT_EQ(copy(i).x(), after.x());
+  EXPECT_EQ(doc.undo(), 0u);
 }
