@@ -11,7 +11,7 @@
 namespace q {
 namespace {
 
-constexpr uint32_t kDefaults = 388;  // captionDefaults in the document
+constexpr uint32_t kDefaults = 388;  // captionDefaults in the document header
 // Word order of the caption defaults (document and preferences alike).
 enum : int {
   kDefFill,
@@ -64,7 +64,7 @@ void FillNewCaption(ChartDocRef doc, uint8_t* fixed) {
   c.y() = static_cast<int32_t>(doc.originY()) + 100;
   c.width() = 10;
   c.height() = 10;
-  const uint8_t* d = doc.p + kDefaults;
+  const uint8_t* d = doc.headerBytes() + kDefaults;
   auto def = [d](int i) { return rdU16(d, 2 * i); };
   c.fontNumber() = doc.captionFontNumber();
   c.borderColor() = def(kDefBorderColor);
@@ -102,7 +102,7 @@ bool RemoveCaption(int32_t index) {
 }
 
 void StoreCaptionDefaults(ChartDocRef doc, CaptionRecord c, Preferences& prefs) {
-  writeDefaults(doc.p + kDefaults, c);
+  writeDefaults(doc.headerBytes() + kDefaults, c);
   doc.captionFontNumber() = c.fontNumber();
   writeDefaults(prefs.bytes + kPrefCaptionDefaults, c);
   wrU16(prefs.bytes, kPrefCaptionFontNumber, c.fontNumber());

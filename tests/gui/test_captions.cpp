@@ -104,6 +104,8 @@ TEST_F(CaptionTest, AddedCaptionIsDrawnAndSurvivesTheChartFile) {
   CaptionRecord c = copy(i);
   EXPECT_EQ(c.x(), ox + 100);
   EXPECT_EQ(c.y(), oy + 100);
+  EXPECT_EQ(c.borderColor(), 117);  // the defaults of a new chart
+  EXPECT_EQ(c.textStyle().firstPointSize(), 9);
   EXPECT_GT(c.width(), 10);  // measured
   EXPECT_GT(c.height(), 10);
   EXPECT_EQ(doc.modified(), 1);

@@ -36,7 +36,7 @@ TEST_F(CaptionEditTest, NewCaptionTakesTheDefaultsAtTheViewCorner) {
   doc.originX() = 300;
   doc.originY() = 50;
   doc.captionFontNumber() = 3;
-  for (int k = 0; k < 14; ++k) wrU16(doc.p, 388 + 2 * k, static_cast<uint16_t>(20 + k));
+  for (int k = 0; k < 14; ++k) doc.captionDefaults(k) = static_cast<uint16_t>(20 + k);
 
   ASSERT_EQ(StoreNewCaption(), 0);
 
@@ -87,6 +87,7 @@ TEST_F(CaptionEditTest, OkKeepsTheLookForTheNextCaptionAndNewCharts) {
   EXPECT_EQ(next.textStyle().otherPointSize(), 14);
   EXPECT_EQ(next.textStyle().centered(), 1u);
   EXPECT_EQ(next.fontNumber(), 2);
+  EXPECT_EQ(doc.captionDefaults(0), 55);
   EXPECT_EQ(rdU16(prefs.bytes, kPrefCaptionDefaults), 55);
   EXPECT_EQ(rdU16(prefs.bytes, kPrefCaptionDefaults + 2 * 13), 1);
   EXPECT_EQ(rdU16(prefs.bytes, kPrefCaptionFontNumber), 2);
