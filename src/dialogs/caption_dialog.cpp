@@ -1,11 +1,14 @@
 #include "dialogs/caption_dialog.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QWidget>
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "controls/kit.h"
 #include "controls/kit_controls.h"
 #include "controls/kit_factory.h"
 #include "controls/pickers.h"
@@ -266,9 +269,8 @@ class CaptionLogic {
               r.shadowDepth() < 0 ? QStringLiteral("None") : QString::number(r.shadowDepth()));
     d.setText(kPtrWidthSample, r.pointerWidth() == 0 ? QStringLiteral("Hairline")
                                                      : QString::number(r.pointerWidth()));
-    if (auto* tip = qobject_cast<QWidget*>(d.control(kTipSample)))
-      tip->setToolTip(QString::number(r.pointerEnd()));
-    d.setText(kTipSample, QString::number(r.pointerEnd()));
+    if (auto* tip = qobject_cast<QLabel*>(d.control(kTipSample)))
+      tip->setPixmap(KitPicture(1907 + std::clamp<int>(r.pointerEnd(), 0, 3)));
     d.setText(kSideSample, sideText(r.pointerSide()));
     const bool first = firstLine(d);
     color(kTextColorSample, first ? t.firstTextColor() : t.otherTextColor());
@@ -404,98 +406,38 @@ const DialogSpec& CaptionDialogSpec() {
       214,
       {
           kit(kTabs, K::TabStrip, "", 6, 4, 180, 14),
-          kit(kText, K::StyledEdit, "\xB0SF50L2000", 6, 20, 180, 96),
+          kit(kText, K::StyledEdit, "\260SF50L2000", 6, 20, 180, 96),
           {kPreview, ControlKind::Label, "", 6, 20, 180, 96},
-          kit(130, K::Decoration,
-              "\xB0"
-              "15",
-              192, 4, 102, 112),
-          kit(0, K::StyledLabel,
-              "Box\xB0"
-              "BF",
-              196, 6, 60, 10),
-          kit(kFillBtn, K::BitmapButton,
-              "\xB0"
-              "1400",
-              196, 18, 16, 12),
-          {kFillSample, ControlKind::Label,
-           "\xC2\xB0"
-           "F",
-           214, 18, 24, 12},
-          kit(kBorderBtn, K::BitmapButton,
-              "\xB0"
-              "1400",
-              244, 18, 16, 12),
-          {kBorderSample, ControlKind::Label,
-           "\xC2\xB0"
-           "B",
-           262, 18, 24, 12},
-          kit(kWidthBtn, K::BitmapButton,
-              "\xB0"
-              "1400",
-              196, 32, 16, 12),
-          {kWidthSample, ControlKind::Label, "\xC2\xB0P", 214, 32, 72, 12},
-          kit(0, K::StyledLabel,
-              "Shadow\xB0"
-              "BF",
-              196, 46, 60, 10),
-          kit(kShadowBtn, K::BitmapButton,
-              "\xB0"
-              "1400",
-              196, 58, 16, 12),
-          {kShadowSample, ControlKind::Label, "\xC2\xB0S", 214, 58, 24, 12},
-          kit(kDepthBtn, K::BitmapButton,
-              "\xB0"
-              "1400",
-              244, 58, 16, 12),
-          {kDepthSample, ControlKind::Label, "\xC2\xB0s", 262, 58, 24, 12},
-          kit(0, K::StyledLabel,
-              "Line\xB0"
-              "BF",
-              196, 72, 60, 10),
-          kit(kPtrColorBtn, K::BitmapButton,
-              "\xB0"
-              "1400",
-              196, 84, 16, 12),
-          {kPtrColorSample, ControlKind::Label,
-           "\xC2\xB0"
-           "B",
-           214, 84, 24, 12},
-          kit(kPtrWidthBtn, K::BitmapButton,
-              "\xB0"
-              "1400",
-              244, 84, 16, 12),
-          {kPtrWidthSample, ControlKind::Label, "\xC2\xB0P", 262, 84, 30, 12},
-          kit(kTipBtn, K::BitmapButton,
-              "\xB0"
-              "1400",
-              196, 98, 16, 12),
-          {kTipSample, ControlKind::Label, "\xC2\xB0X", 214, 98, 24, 12},
-          kit(kSideBtn, K::BitmapButton,
-              "\xB0"
-              "1400",
-              244, 98, 16, 12),
-          {kSideSample, ControlKind::Label,
-           "\xC2\xB0"
-           "E",
-           262, 98, 30, 12},
-          kit(131, K::Decoration,
-              "\xB0"
-              "15",
-              6, 120, 288, 50),
+          kit(130, K::Decoration, "\26015", 4, 2, 184, 116),
+          kit(0, K::StyledLabel, "Box\260BF", 192, 4, 102, 42),
+          kit(kFillBtn, K::BitmapButton, "\2601400", 196, 18, 16, 12),
+          {kFillSample, ControlKind::Label, "\302\260F", 214, 18, 24, 12},
+          kit(kBorderBtn, K::BitmapButton, "\2601400", 244, 18, 16, 12),
+          {kBorderSample, ControlKind::Label, "\302\260B", 262, 18, 24, 12},
+          kit(kWidthBtn, K::BitmapButton, "\2601400", 196, 32, 16, 12),
+          {kWidthSample, ControlKind::Label, "\302\260P", 214, 32, 72, 12},
+          kit(0, K::StyledLabel, "Shadow\260BF", 192, 46, 102, 26),
+          kit(kShadowBtn, K::BitmapButton, "\2601400", 196, 58, 16, 12),
+          {kShadowSample, ControlKind::Label, "\302\260S", 214, 58, 24, 12},
+          kit(kDepthBtn, K::BitmapButton, "\2601400", 244, 58, 16, 12),
+          {kDepthSample, ControlKind::Label, "\302\260s", 262, 58, 24, 12},
+          kit(0, K::StyledLabel, "Line\260BF", 192, 72, 102, 42),
+          kit(kPtrColorBtn, K::BitmapButton, "\2601400", 196, 84, 16, 12),
+          {kPtrColorSample, ControlKind::Label, "\302\260B", 214, 84, 24, 12},
+          kit(kPtrWidthBtn, K::BitmapButton, "\2601400", 244, 84, 16, 12),
+          {kPtrWidthSample, ControlKind::Label, "\302\260P", 262, 84, 30, 12},
+          kit(kTipBtn, K::BitmapButton, "\2601400", 196, 98, 16, 12),
+          {kTipSample, ControlKind::Label, "\302\260X", 214, 98, 24, 12},
+          kit(kSideBtn, K::BitmapButton, "\2601400", 244, 98, 16, 12),
+          {kSideSample, ControlKind::Label, "\302\260E", 262, 98, 30, 12},
+          kit(131, K::Decoration, "\26015", 6, 120, 288, 50),
           kit(kLineTabs, K::TabStrip, "", 10, 122, 120, 14),
-          kit(kTextColorBtn, K::BitmapButton,
-              "\xB0"
-              "1400",
-              10, 140, 16, 12),
-          {kTextColorSample, ControlKind::Label, "\xC2\xB0T", 28, 140, 24, 12},
-          kit(kSizeBtn, K::BitmapButton,
-              "\xB0"
-              "1400",
-              60, 140, 16, 12),
-          {kSizeSample, ControlKind::Label, "\xC2\xB0P", 78, 140, 24, 12},
+          kit(kTextColorBtn, K::BitmapButton, "\2601400", 10, 140, 16, 12),
+          {kTextColorSample, ControlKind::Label, "\302\260T", 28, 140, 24, 12},
+          kit(kSizeBtn, K::BitmapButton, "\2601400", 60, 140, 16, 12),
+          {kSizeSample, ControlKind::Label, "\302\260P", 78, 140, 24, 12},
           {kBold, ControlKind::CheckBox, "Bold", 110, 140, 40, 12},
-          {kFont, ControlKind::Combo, "", 150, 124, 140, 80},
+          {kFont, ControlKind::Combo, "", 150, 124, 140, 12},
           {kCenter, ControlKind::CheckBox, "Center", 150, 140, 50, 12},
           kit(kCaptionDelete, K::PictureTextButton, "Delete Caption", 6, 190, 80, 16),
           {1, ControlKind::DefaultButton, "OK", 180, 190, 52, 16},

@@ -139,7 +139,7 @@ bool CaptionMouseDown(int32_t index, int px, int py, bool isDouble,
       changed(true);
       return true;
     }
-    editCaption(nullptr, list, index);
+    editCaption(activeChildWindow(), list, index);
     return true;
   }
 

@@ -5,6 +5,9 @@
 #include <QTimer>
 #include <memory>
 
+#include "controls/kit.h"
+#include "controls/kit_controls.h"
+#include "controls/pickers.h"
 #include "dialogs/caption_dialog.h"
 #include "dialogs/dialog_host.h"
 #include "document/chart_file.h"
@@ -98,7 +101,26 @@ TEST_F(CaptionTest, AddedCaptionIsDrawnAndSurvivesTheChartFile) {
   doc.modified() = 0;
   RecordUndo(0, kUndoRedrawChart);
 
-  const int32_t i = addWithText("Family reunion\r1950");
+  // The Sample tab shows the caption as it will be drawn.
+  int inked = 0;
+  WhenShown({[](DialogHost& d) { SetText(d, "Family reunion\r1950"); },
+             [&inked](DialogHost& d) {
+               auto* tabs = qobject_cast<TabStrip*>(d.control(101));
+               ASSERT_NE(tabs, nullptr);
+               SetTabId(tabs, 2);
+               d.command(101);
+               EXPECT_FALSE(d.control(102)->isVisible());
+               QWidget* preview = d.control(132);
+               ASSERT_TRUE(preview->isVisible());
+               const QImage image = preview->grab().toImage();
+               for (int y = 0; y < image.height(); ++y)
+                 for (int x = 0; x < image.width(); ++x)
+                   inked += image.pixel(x, y) != qRgb(255, 255, 255);
+             },
+             [](DialogHost& d) { d.command(1); }});
+  ASSERT_EQ(AddCaption(frame), kCaptionOk);
+  const int32_t i = 0;
+  EXPECT_GT(inked, 0);
   ASSERT_EQ(count(), 1);
   EXPECT_EQ(text(i), "Family reunion\r1950");
   CaptionRecord c = copy(i);
@@ -251,4 +273,56 @@ TEST_F(CaptionTest, APressOnTheViewDragsTheCaptionAboveTheBoxes) {
   Drag(vp, now, {now + QPoint(2, 2)});
   EXPECT_EQ(copy(i).x(), after.x());
   EXPECT_EQ(doc.undo(), 0u);
+}
+
+TEST_F(CaptionTest, APointerColourGivesAPointerOnTheLeft) {
+  Qt::MouseButtons held = Qt::NoButton;
+  SetKitMouseButtonsSource([&held] { return held; });
+  // Holds the mouse on the button, then clicks a swatch or cancels the grid.
+  auto pick = [&held](DialogHost& d, int id, bool choose) {
+    QWidget* button = d.control(id);
+    QCursor::setPos(button->mapToGlobal(button->rect().center()));
+    held = Qt::LeftButton;
+    QTimer::singleShot(20, [&held] { held = Qt::NoButton; });
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, choose] {
+      auto* picker = qobject_cast<ColorPicker*>(QApplication::activePopupWidget());
+      if (!picker || !picker->isVisible()) return;
+      timer->stop();
+      timer->deleteLater();
+      if (choose)
+        QTest::mouseClick(picker, Qt::LeftButton, {}, picker->cellRect(6, 3).center());
+      else
+        QTest::keyClick(picker, Qt::Key_Escape);
+    });
+    timer->start();
+    d.command(id);
+  };
+  QString sideAfterCancel, sideAfterPick;
+  WhenShown({[&](DialogHost& d) {
+               pick(d, 113, false);
+               sideAfterCancel = d.text(120);
+             },
+             [&](DialogHost& d) {
+               pick(d, 113, true);
+               sideAfterPick = d.text(120);
+             },
+             [](DialogHost& d) { d.command(1); }});
+  ASSERT_EQ(AddCaption(frame), kCaptionOk);
+  SetKitMouseButtonsSource(nullptr);
+  EXPECT_EQ(sideAfterCancel, "None");
+  EXPECT_EQ(sideAfterPick, "Left");
+
+  CaptionRecord c = copy(0);
+  EXPECT_EQ(c.pointerColor(), 80);
+  EXPECT_EQ(c.pointerSide(), 1);
+  EXPECT_EQ(c.pointerMode(), 2);
+  EXPECT_EQ(c.pointerTip(0), c.x() - 25);
+  EXPECT_EQ(c.pointerTip(1), c.y() + c.height() / 2);
+  // The next caption starts with the colour chosen, still without a pointer.
+  WhenShown({[](DialogHost& d) { d.command(1); }});
+  ASSERT_EQ(AddCaption(frame), kCaptionOk);
+  EXPECT_EQ(copy(1).pointerColor(), 80);
+  EXPECT_EQ(copy(1).pointerMode(), 0);
 }
