@@ -23,6 +23,7 @@
 #include "timeline/perspectives.h"
 #include "tree/chart_commands.h"
 #include "tree/layout_hooks.h"
+#include "view/caption_mouse.h"
 #include "view/chart_child.h"
 #include "view/chart_view.h"
 #include "view/view_ops.h"
@@ -99,6 +100,7 @@ const std::map<int, DialogCommand>& dialogCommands() {
   static const std::map<int, DialogCommand> table{
       {106, [](QWidget* owner) { ShowGetInfo(owner); }},
       {157, [](QWidget* owner) { RunEditFrameDialog(owner); }},
+      {158, [](QWidget* owner) { AddCaption(owner); }},
       {205, [](QWidget* owner) { RunLinesDialog(owner); }},
       {206,
        [](QWidget* owner) {

@@ -25,6 +25,7 @@
 #include "tree/box_edit.h"
 #include "tree/line_routing.h"
 #include "tree/undo.h"
+#include "view/caption_mouse.h"
 #include "view/chart_child.h"
 #include "view/chart_view.h"
 #include "view/status_strip.h"
@@ -77,10 +78,6 @@ PixelRect pixelRectOf(ListHandle list, int32_t i) {
   withRecord(list, i, [&](uint8_t* p) { r = ObjectPixelRect(CurrentViewMapping(), p); });
   return r;
 }
-
-// Objects whose own handlers live elsewhere take the press they are hit by,
-// so that nothing under them reacts.
-int takeWhenHit(ListHandle list, int32_t i, int px, int py) { return hits(list, i, px, py); }
 
 void centreOn(ChartView* v, int32_t cx, int32_t cy) {
   ChartDocRef d = CurrentDoc();
@@ -283,8 +280,8 @@ int OnViewButtonDown(ChartView* view, QPoint pixel, Qt::MouseButtons held,
   layers.push_back({d.pictures(), false, [](int32_t i, int x, int y, bool dbl) {
                       return OnPictureButtonDown(i, x, y, dbl, 1);
                     }});
-  layers.push_back({captions, false, [captions](int32_t i, int x, int y, bool) {
-                      return takeWhenHit(captions, i, x, y);
+  layers.push_back({captions, false, [](int32_t i, int x, int y, bool dbl) {
+                      return CaptionMouseDown(i, x, y, dbl, PressModifiers()) ? 1 : 0;
                     }});
   layers.push_back({events, false, [events](int32_t i, int x, int y, bool dbl) {
                       return PerspectiveMouse(i, x, y, dbl,
