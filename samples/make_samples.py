@@ -161,8 +161,9 @@ SIBLINGS = [
     (533, 4, 0, 0, "Sven Ström", "3 Mar 1845", "Eslöv", "18 Sep 1913"),
     (534, 4, 0, 0, "Bengta Olsdotter", "20 Jan 1849", "Eslöv", "9 Feb 1920"),
 ]
-# Siblings share the same pair of parents and stand next to each other.
-SIBLINGS.sort(key=lambda p: (p[1], p[2] == 0, p[2], p[3]))
+# Siblings share the same pair of parents and stand next to each other; the
+# list keeps the order written above, each generation following the order of
+# the families below it, as the family-tree program writes them.
 write("siblings.txt",
       [("RUFF", "Jönsson family"), ("TYPE", "PEDS"), ("HOME", 501), ("STRT", "Lars Jönsson")],
       ["TITLE", "GEN", "ID", "FATHER", "MOTHER", "SEQU", "RLINK", "BOLD"],
