@@ -15,29 +15,29 @@ using namespace q;
 
 namespace {
 
-struct Spec {
+struct Person {
   int16_t gen = 0;
   int32_t parent = -1, spouse = -1, father = -1, mother = -1, seq = 1;
 };
 
 // Descendants listed level by level in the order of their parents, about
 // one spouse per married child; hourglass charts count levels upwards.
-std::vector<Spec> Descendants(int people, bool hourglass) {
+std::vector<Person> Descendants(int people, bool hourglass) {
   std::mt19937 rng(1);
-  std::vector<Spec> v(1);
+  std::vector<Person> v(1);
   std::vector<int> frontier{0};
   while (static_cast<int>(v.size()) < people) {
     std::vector<int> next;
     for (int p : frontier) {
       int kids = static_cast<int>(rng() % 5);
       for (int k = 0; k < kids && static_cast<int>(v.size()) < people; ++k) {
-        Spec c;
+        Person c;
         c.gen = static_cast<int16_t>(v[p].gen + 1);
         c.parent = p;
         v.push_back(c);
         next.push_back(static_cast<int>(v.size()) - 1);
         if (rng() % 2 && static_cast<int>(v.size()) < people) {
-          Spec s = c;
+          Person s = c;
           s.spouse = static_cast<int32_t>(v.size()) - 1;
           v.push_back(s);
         }
@@ -48,17 +48,17 @@ std::vector<Spec> Descendants(int people, bool hourglass) {
   }
   if (hourglass) {
     int16_t M = 0;
-    for (const Spec& s : v) M = std::max(M, s.gen);
-    for (Spec& s : v) s.gen = static_cast<int16_t>(M - s.gen);
+    for (const Person& s : v) M = std::max(M, s.gen);
+    for (Person& s : v) s.gen = static_cast<int16_t>(M - s.gen);
   }
   return v;
 }
 
 // Ancestors level by level; with siblings every couple has a run of one to
 // three children.
-std::vector<Spec> Ancestors(int people, bool siblings) {
+std::vector<Person> Ancestors(int people, bool siblings) {
   std::mt19937 rng(2);
-  std::vector<std::vector<Spec>> levels(1, std::vector<Spec>(1));
+  std::vector<std::vector<Person>> levels(1, std::vector<Person>(1));
   std::vector<std::vector<int>> runStarts(1, {0});
   int total = 1;
   for (int L = 0; total < people && L < 100; ++L) {
@@ -73,7 +73,7 @@ std::vector<Spec> Ancestors(int people, bool siblings) {
         int first = static_cast<int>(levels[L + 1].size());
         runStarts[L + 1].push_back(first);
         for (int k = 0; k < count; ++k) {
-          Spec s;
+          Person s;
           s.gen = static_cast<int16_t>(L + 1);
           s.seq = 2 * cur[from].seq - 1 + parentRun;
           levels[L + 1].push_back(s);
@@ -83,12 +83,12 @@ std::vector<Spec> Ancestors(int people, bool siblings) {
       }
     }
   }
-  std::vector<Spec> v;
+  std::vector<Person> v;
   std::vector<int> base(levels.size(), 0);
   for (size_t L = 1; L < levels.size(); ++L)
     base[L] = base[L - 1] + static_cast<int>(levels[L - 1].size());
   for (size_t L = 0; L < levels.size(); ++L)
-    for (Spec s : levels[L]) {
+    for (Person s : levels[L]) {
       if (s.father >= 0) s.father += base[L + 1];
       if (s.mother >= 0) s.mother += base[L + 1];
       v.push_back(s);
@@ -96,7 +96,7 @@ std::vector<Spec> Ancestors(int people, bool siblings) {
   return v;
 }
 
-MemHandle MakeChart(uint16_t kind, const std::vector<Spec>& specs) {
+MemHandle MakeChart(uint16_t kind, const std::vector<Person>& people) {
   static Preferences prefs = [] {
     Preferences p;
     ApplyPreferenceDefaults(p);
@@ -107,9 +107,9 @@ MemHandle MakeChart(uint16_t kind, const std::vector<Spec>& specs) {
   ChartDocRef doc = CurrentDoc();
   InitChartDoc(doc, prefs);
   doc.chartKind() = kind;
-  ListHandle list = ListCreate(static_cast<int32_t>(specs.size()), 0, "BOXS");
+  ListHandle list = ListCreate(static_cast<int32_t>(people.size()), 0, "BOXS");
   std::mt19937 rng(3);
-  for (const Spec& s : specs) {
+  for (const Person& s : people) {
     uint8_t buf[kBoxFixedSize] = {};
     BoxRecord b(buf);
     b.recordLength() = kBoxFixedSize;
@@ -131,7 +131,7 @@ MemHandle MakeChart(uint16_t kind, const std::vector<Spec>& specs) {
 }
 
 template <class F>
-void Run(benchmark::State& state, uint16_t kind, std::vector<Spec> (*make)(int, bool), bool flag,
+void Run(benchmark::State& state, uint16_t kind, std::vector<Person> (*make)(int, bool), bool flag,
          F layout) {
   MemHandle h = MakeChart(kind, make(static_cast<int>(state.range(0)), flag));
   for (auto _ : state) benchmark::DoNotOptimize(layout());
@@ -176,8 +176,8 @@ void SiblingsLeftToRight(benchmark::State& s) {
 
 // One child on its parent's own level: the layouts fall back to moving every
 // later branch at once.
-std::vector<Spec> OddDescendants(int people, bool) {
-  std::vector<Spec> v = Descendants(people, false);
+std::vector<Person> OddDescendants(int people, bool) {
+  std::vector<Person> v = Descendants(people, false);
   v[v.size() / 2].gen = v[v[v.size() / 2].parent].gen;
   return v;
 }
@@ -185,8 +185,8 @@ void OddDescendantTopToBottom(benchmark::State& s) {
   Run(s, 1, OddDescendants, false, [] { return LayoutTopToBottom(); });
 }
 
-std::vector<Spec> OddHourglass(int people, bool) {
-  std::vector<Spec> v = Descendants(people, true);
+std::vector<Person> OddHourglass(int people, bool) {
+  std::vector<Person> v = Descendants(people, true);
   v[v.size() / 2].gen = v[v[v.size() / 2].parent].gen;
   return v;
 }

@@ -1,8 +1,6 @@
 // Fuzz target: any bytes as a chart file, read into a fresh document, which
 // is then walked, sized and destroyed. Every block the read allocates must be
-// gone afterwards. Built with clang's libFuzzer over the core sources:
-//   clang++ -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -Isrc \
-//     src/{foundation,document,render,print}/*.cpp fuzz/chart_file.cpp
+// gone afterwards. Built and run by scripts/fuzz.
 #include "document/chart_file.h"
 
 #include <unistd.h>
@@ -49,9 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   q::MemHandle doc = q::NewChartDoc();
   q::SetCurrentDoc(doc);
   q::InitChartDoc(q::CurrentDoc(), q::prefs());
-  q::FileSpec spec;
-  q::SplitPath(inputPath(), spec);
-  int16_t result = q::ReadChartFile(spec);
+  q::FileSpec location;
+  q::SplitPath(inputPath(), location);
+  int16_t result = q::ReadChartFile(location);
   if (result == 0 || result == 2) {
     q::ChartDocRef d = q::CurrentDoc();
     (void)q::ChartFileSize();

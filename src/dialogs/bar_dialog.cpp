@@ -47,7 +47,7 @@ int TimelineBarDialog(int32_t index, QWidget* owner) {
     last = t->lastYear();
   }
   TimelineBarRecord bar(copy);
-  static const DialogSpec spec{
+  static const DialogSpec table{
       144,
       "Timeline Bar",
       240,
@@ -126,7 +126,7 @@ int TimelineBarDialog(int32_t index, QWidget* owner) {
       default: return 0;
     }
   };
-  DialogHost dialog(spec, logic, owner);
+  DialogHost dialog(table, logic, owner);
   const int result = dialog.run();
   if (result == 1) StoreBar(index, copy, name);
   return result;

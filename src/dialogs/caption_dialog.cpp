@@ -399,7 +399,7 @@ class CaptionLogic {
 
 const DialogSpec& CaptionDialogSpec() {
   using K = KitKind;
-  static const DialogSpec spec{
+  static const DialogSpec table{
       133,
       "Caption",
       300,
@@ -443,7 +443,7 @@ const DialogSpec& CaptionDialogSpec() {
           {1, ControlKind::DefaultButton, "OK", 180, 190, 52, 16},
           {2, ControlKind::Button, "Cancel", 240, 190, 52, 16},
       }};
-  return spec;
+  return table;
 }
 
 int RunCaptionDialog(QWidget* owner, int32_t captionIndex) {

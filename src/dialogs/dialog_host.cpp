@@ -25,13 +25,13 @@ void splitTemplate(const char* text, QString& visible, QString& options) {
 
 }  // namespace
 
-DialogHost::DialogHost(const DialogSpec& spec, DialogLogic logic, QWidget* owner)
+DialogHost::DialogHost(const DialogSpec& table, DialogLogic logic, QWidget* owner)
     : QDialog(owner), logic_(std::move(logic)) {
-  setObjectName(QStringLiteral("dialog%1").arg(spec.resource));
-  setWindowTitle(QString::fromUtf8(spec.title));
+  setObjectName(QStringLiteral("dialog%1").arg(table.resource));
+  setWindowTitle(QString::fromUtf8(table.title));
   setModal(true);
-  build(spec);
-  QPoint size = unitsToPixels(spec.w, spec.h);
+  build(table);
+  QPoint size = unitsToPixels(table.w, table.h);
   setFixedSize(size.x(), size.y());
 }
 
@@ -47,8 +47,8 @@ QPoint DialogHost::unitsToPixels(int x, int y) const {
   return QPoint(x * avg / 4, y * fm.height() / 8);
 }
 
-void DialogHost::build(const DialogSpec& spec) {
-  for (const ControlSpec& c : spec.controls) {
+void DialogHost::build(const DialogSpec& table) {
+  for (const ControlSpec& c : table.controls) {
     QString visible, opts;
     splitTemplate(c.text, visible, opts);
     QWidget* w = nullptr;

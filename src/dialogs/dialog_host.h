@@ -59,7 +59,7 @@ class DialogHost : public QDialog {
   Q_OBJECT
 
  public:
-  DialogHost(const DialogSpec& spec, DialogLogic logic, QWidget* owner = nullptr);
+  DialogHost(const DialogSpec& table, DialogLogic logic, QWidget* owner = nullptr);
   ~DialogHost() override;
 
   // Initialises, runs modally and tears down; returns the closing value.
@@ -85,7 +85,7 @@ class DialogHost : public QDialog {
   void keyPressEvent(QKeyEvent* e) override;
 
  private:
-  void build(const DialogSpec& spec);
+  void build(const DialogSpec& table);
   void tearDown();
   QPoint unitsToPixels(int x, int y) const;
 

@@ -59,31 +59,31 @@ int LegendGridDialog(QWidget* owner) {
   const int32_t n = doc.boxes() ? ListCount(doc.boxes()) : 0;
   // Without bars any year of the legend's range will do.
   const long firstMax = n > 0 ? bars.first : 2200, lastMin = n > 0 ? bars.last : 100;
-  static const DialogSpec spec{143,
-                               "Legend/Grid",
-                               210,
-                               150,
-                               {
-                                   {100, ControlKind::Label, "First Year:", 8, 8, 50, 10},
-                                   NumberSpec(kFirst, 60, 6),
-                                   {106, ControlKind::Label, "Last Year:", 108, 8, 50, 10},
-                                   NumberSpec(kLast, 160, 6),
-                                   {101, ControlKind::Label, "Year Lines:", 8, 28, 50, 10},
-                                   PopupSpec(kYearLines, 60, 28),
-                                   {102, ControlKind::Label, "Label Years:", 8, 44, 50, 10},
-                                   PopupSpec(kLabelYears, 60, 44),
-                                   {108, ControlKind::Label, "Bold Years:", 8, 60, 50, 10},
-                                   PopupSpec(kBoldYears, 60, 60),
-                                   {113, ControlKind::Label, "Font:", 8, 78, 50, 10},
-                                   {kFont, ControlKind::Combo, "", 60, 76, 100, 60},
-                                   {114, ControlKind::Label, "Size:", 8, 94, 50, 10},
-                                   PopupSpec(kSize, 60, 94),
-                                   {115, ControlKind::Label, "Every:", 8, 112, 50, 10},
-                                   NumberSpec(kEvery, 60, 110),
-                                   {116, ControlKind::Label, "bars.", 105, 112, 30, 10},
-                                   {2, ControlKind::Button, "Cancel", 110, 130, 44, 14},
-                                   {1, ControlKind::DefaultButton, "OK", 158, 130, 44, 14},
-                               }};
+  static const DialogSpec table{143,
+                                "Legend/Grid",
+                                210,
+                                150,
+                                {
+                                    {100, ControlKind::Label, "First Year:", 8, 8, 50, 10},
+                                    NumberSpec(kFirst, 60, 6),
+                                    {106, ControlKind::Label, "Last Year:", 108, 8, 50, 10},
+                                    NumberSpec(kLast, 160, 6),
+                                    {101, ControlKind::Label, "Year Lines:", 8, 28, 50, 10},
+                                    PopupSpec(kYearLines, 60, 28),
+                                    {102, ControlKind::Label, "Label Years:", 8, 44, 50, 10},
+                                    PopupSpec(kLabelYears, 60, 44),
+                                    {108, ControlKind::Label, "Bold Years:", 8, 60, 50, 10},
+                                    PopupSpec(kBoldYears, 60, 60),
+                                    {113, ControlKind::Label, "Font:", 8, 78, 50, 10},
+                                    {kFont, ControlKind::Combo, "", 60, 76, 100, 60},
+                                    {114, ControlKind::Label, "Size:", 8, 94, 50, 10},
+                                    PopupSpec(kSize, 60, 94),
+                                    {115, ControlKind::Label, "Every:", 8, 112, 50, 10},
+                                    NumberSpec(kEvery, 60, 110),
+                                    {116, ControlKind::Label, "bars.", 105, 112, 30, 10},
+                                    {2, ControlKind::Button, "Cancel", 110, 130, 44, 14},
+                                    {1, ControlKind::DefaultButton, "OK", 158, 130, 44, 14},
+                                }};
   auto logic = [&](DialogHost& d, int command) -> int {
     switch (command) {
       case kDialogInit:
@@ -128,7 +128,7 @@ int LegendGridDialog(QWidget* owner) {
       default: return 0;
     }
   };
-  DialogHost dialog(spec, logic, owner);
+  DialogHost dialog(table, logic, owner);
   if (dialog.run() != 1) return 2;
   {
     TimelineHeaderLock lock(doc);

@@ -37,7 +37,7 @@ enum : int {
 };
 
 const DialogSpec& EventSpec() {
-  static const DialogSpec spec{
+  static const DialogSpec location{
       145,
       "Perspective Event",
       230,
@@ -61,7 +61,7 @@ const DialogSpec& EventSpec() {
           {2, ControlKind::Button, "Cancel", 130, 128, 44, 14},
           {1, ControlKind::DefaultButton, "OK", 178, 128, 44, 14},
       }};
-  return spec;
+  return location;
 }
 
 void SaveProgramEventDefaults(ChartDocRef doc) {
@@ -172,30 +172,30 @@ int PerspectivesDialog(QWidget* owner) {
     kPTerminator = 113,
     kPTerminatorSample = 114,
   };
-  static const DialogSpec spec{147,
-                               "Perspectives",
-                               220,
-                               130,
-                               {
-                                   {100, ControlKind::Label, "Font:", 8, 8, 40, 10},
-                                   {kPFont, ControlKind::Combo, "", 50, 6, 120, 60},
-                                   {101, ControlKind::Label, "Text:", 8, 28, 40, 10},
-                                   PopupSpec(kPTextColor, 50, 28),
-                                   {kPTextSample, ControlKind::Label, "", 95, 28, 30, 10},
-                                   PopupSpec(kPSize, 130, 28),
-                                   {kPSizeSample, ControlKind::Label, "", 175, 28, 30, 10},
-                                   {kPBold, ControlKind::CheckBox, "Bold", 50, 44, 60, 10},
-                                   {102, ControlKind::Label, "Line:", 8, 62, 40, 10},
-                                   PopupSpec(kPLineColor, 50, 62),
-                                   {kPLineSample, ControlKind::Label, "", 95, 62, 30, 10},
-                                   PopupSpec(kPPattern, 130, 62),
-                                   {kPPatternSample, ControlKind::Label, "", 175, 62, 30, 10},
-                                   {115, ControlKind::Label, "End:", 8, 80, 40, 10},
-                                   PopupSpec(kPTerminator, 50, 80),
-                                   {kPTerminatorSample, ControlKind::Label, "", 95, 80, 30, 10},
-                                   {2, ControlKind::Button, "Cancel", 120, 108, 44, 14},
-                                   {1, ControlKind::DefaultButton, "OK", 168, 108, 44, 14},
-                               }};
+  static const DialogSpec location{147,
+                                   "Perspectives",
+                                   220,
+                                   130,
+                                   {
+                                       {100, ControlKind::Label, "Font:", 8, 8, 40, 10},
+                                       {kPFont, ControlKind::Combo, "", 50, 6, 120, 60},
+                                       {101, ControlKind::Label, "Text:", 8, 28, 40, 10},
+                                       PopupSpec(kPTextColor, 50, 28),
+                                       {kPTextSample, ControlKind::Label, "", 95, 28, 30, 10},
+                                       PopupSpec(kPSize, 130, 28),
+                                       {kPSizeSample, ControlKind::Label, "", 175, 28, 30, 10},
+                                       {kPBold, ControlKind::CheckBox, "Bold", 50, 44, 60, 10},
+                                       {102, ControlKind::Label, "Line:", 8, 62, 40, 10},
+                                       PopupSpec(kPLineColor, 50, 62),
+                                       {kPLineSample, ControlKind::Label, "", 95, 62, 30, 10},
+                                       PopupSpec(kPPattern, 130, 62),
+                                       {kPPatternSample, ControlKind::Label, "", 175, 62, 30, 10},
+                                       {115, ControlKind::Label, "End:", 8, 80, 40, 10},
+                                       PopupSpec(kPTerminator, 50, 80),
+                                       {kPTerminatorSample, ControlKind::Label, "", 95, 80, 30, 10},
+                                       {2, ControlKind::Button, "Cancel", 120, 108, 44, 14},
+                                       {1, ControlKind::DefaultButton, "OK", 168, 108, 44, 14},
+                                   }};
   int v[6];
   for (int k = 0; k < 6; ++k) v[k] = doc.eventDefaults(k);
   int font = doc.eventFontNumber();
@@ -225,7 +225,7 @@ int PerspectivesDialog(QWidget* owner) {
       default: return 0;
     }
   };
-  DialogHost dialog(spec, logic, owner);
+  DialogHost dialog(location, logic, owner);
   if (dialog.run() != 1) return 2;
   doc.eventFontNumber() = static_cast<uint16_t>(font);
   for (int k = 0; k < 6; ++k) doc.eventDefaults(k) = static_cast<uint16_t>(v[k]);

@@ -33,7 +33,7 @@ int pick(const std::function<int(int)>& picker, const char* label, int current, 
   return picker ? picker(current) : askNumber(label, current, lo, hi);
 }
 
-const DialogSpec& spec() {
+const DialogSpec& table() {
   static const DialogSpec s{138,
                             "Picture",
                             190,
@@ -173,7 +173,7 @@ int RunPictureDialog(int32_t index, QWidget* owner) {
   w.index = index;
   if (ListCopyOut(d.pictures(), index, w.fixed, kPictureFixedSize) < kPictureFixedSize) return 2;
   g_work = w;
-  DialogHost dialog(spec(), PictureDialogLogic, owner);
+  DialogHost dialog(table(), PictureDialogLogic, owner);
   return dialog.run();
 }
 

@@ -20,18 +20,18 @@ int TimelineFontsDialog(QWidget* owner) {
     std::memcpy(copy, lock->p, sizeof copy);
   }
   TimelineHeader t(copy);
-  static const DialogSpec spec{146,
-                               "Fonts",
-                               200,
-                               70,
-                               {
-                                   {100, ControlKind::Label, "Text Font:", 8, 8, 50, 10},
-                                   {103, ControlKind::Combo, "", 60, 6, 130, 60},
-                                   {101, ControlKind::Label, "Text Size:", 8, 28, 50, 10},
-                                   PopupSpec(104, 60, 28),
-                                   {2, ControlKind::Button, "Cancel", 98, 50, 44, 14},
-                                   {1, ControlKind::DefaultButton, "OK", 146, 50, 44, 14},
-                               }};
+  static const DialogSpec table{146,
+                                "Fonts",
+                                200,
+                                70,
+                                {
+                                    {100, ControlKind::Label, "Text Font:", 8, 8, 50, 10},
+                                    {103, ControlKind::Combo, "", 60, 6, 130, 60},
+                                    {101, ControlKind::Label, "Text Size:", 8, 28, 50, 10},
+                                    PopupSpec(104, 60, 28),
+                                    {2, ControlKind::Button, "Cancel", 98, 50, 44, 14},
+                                    {1, ControlKind::DefaultButton, "OK", 146, 50, 44, 14},
+                                }};
   auto logic = [&](DialogHost& d, int command) -> int {
     switch (command) {
       case kDialogInit: FillFonts(d, 103, t.textFontNumber()); [[fallthrough]];
@@ -48,7 +48,7 @@ int TimelineFontsDialog(QWidget* owner) {
       default: return 0;
     }
   };
-  DialogHost dialog(spec, logic, owner);
+  DialogHost dialog(table, logic, owner);
   if (dialog.run() != 1) return 2;
   TimelineHeaderLock lock(doc);
   if (!lock) return 2;

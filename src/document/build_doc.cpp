@@ -110,8 +110,8 @@ void StartNewChart(MemHandle handle, int startCommand, ImageLoader* loader) {
 
 int16_t BuildDocumentFromHandoff(const std::string& path, MemHandle& docOut) {
   docOut = 0;
-  FileSpec spec;
-  if (!SplitPath(path, spec)) return kImportBadFile;
+  FileSpec location;
+  if (!SplitPath(path, location)) return kImportBadFile;
   MemHandle previous = CurrentDocHandle();
   MemHandle handle = NewChartDoc();
   if (!handle) return kImportNoMemory;
@@ -130,15 +130,15 @@ int16_t BuildDocumentFromHandoff(const std::string& path, MemHandle& docOut) {
   doc.events() = ListCreate(10, 1000, "EVEN");
   if (!doc.boxes() || !doc.captions() || !doc.pictures() || !doc.events())
     return fail(kImportNoMemory);
-  ChartFileOf(handle) = spec;
+  ChartFileOf(handle) = location;
   // The stored layout of the location, where it fits; the whole path stays
   // beside the block.
-  FileSpecToBytes(spec, doc.p);
+  FileSpecToBytes(location, doc.p);
   doc.devMode() = 0;
   doc.devNames() = 0;
   doc.pagesAcross() = 1;
   doc.pagesDown() = 1;
-  int16_t result = ImportHandoffFile(spec);
+  int16_t result = ImportHandoffFile(location);
   if (result != kImportOk) return fail(result);
   doc.hasFile() = 0;
   docOut = handle;

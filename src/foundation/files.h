@@ -25,7 +25,7 @@ struct FileSpec {
 
 constexpr size_t kFileSpecSize = 520;
 
-// Splits a path; false (and an empty spec) for an empty path.
+// Splits a path; false (and an empty location) for an empty path.
 bool SplitPath(std::string_view path, FileSpec& out);
 std::string JoinPath(const FileSpec& path);
 // The name with its extension, as a saved chart's window shows it.

@@ -10,9 +10,9 @@
 #include <QMimeData>
 
 #include "document/build_doc.h"
-#include "print/export.h"
 #include "document/chart_doc.h"
 #include "document/preferences.h"
+#include "print/export.h"
 #include "shell/about.h"
 #include "shell/build_chart.h"
 #include "shell/companion.h"
@@ -145,8 +145,8 @@ void FrameWindow::routeCommand(int c, intptr_t lParam) {
       ShellState& s = shellState();
       // Sent with a nonzero value, the file comes from the hand-over file.
       if ((lParam & 0xFFFF) != 0) {
-        FileSpec spec;
-        if (ReadHandOverFile(s.handOverFile, spec)) SetCommandLine(s, JoinPath(spec));
+        FileSpec location;
+        if (ReadHandOverFile(s.handOverFile, location)) SetCommandLine(s, JoinPath(location));
       }
       if (s.hasCommandLine) buildOrOpen(s.commandPath);
       break;

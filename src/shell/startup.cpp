@@ -27,16 +27,16 @@ void SetProgramDirectory(ShellState& s, const std::string& dir) {
   s.helpFile = JoinDirName(dir, "vadu7m.hlp");
 }
 
-bool WriteHandOverFile(const std::string& path, const FileSpec& spec) {
+bool WriteHandOverFile(const std::string& path, const FileSpec& location) {
   uint8_t bytes[kFileSpecSize];
-  if (!FileSpecToBytes(spec, bytes)) return false;
+  if (!FileSpecToBytes(location, bytes)) return false;
   return WriteFileAtomically(path, bytes, sizeof bytes);
 }
 
-bool ReadHandOverFile(const std::string& path, FileSpec& spec) {
+bool ReadHandOverFile(const std::string& path, FileSpec& location) {
   std::string data;
   if (!ReadWholeFile(path, data, kFileSpecSize) || data.size() != kFileSpecSize) return false;
-  spec = FileSpecFromBytes(reinterpret_cast<const uint8_t*>(data.data()));
+  location = FileSpecFromBytes(reinterpret_cast<const uint8_t*>(data.data()));
   return true;
 }
 

@@ -25,7 +25,7 @@ void SetProgramDirectory(ShellState& s, const std::string& dir);
 
 // The hand-over file keeps the 520-byte layout of a file location. Returns
 // false when the file could not be written or the path does not fit it.
-bool WriteHandOverFile(const std::string& path, const FileSpec& spec);
-bool ReadHandOverFile(const std::string& path, FileSpec& spec);
+bool WriteHandOverFile(const std::string& path, const FileSpec& location);
+bool ReadHandOverFile(const std::string& path, FileSpec& location);
 
 }  // namespace q

@@ -17,10 +17,10 @@ using namespace q::test;
 
 TEST(HandOverFile, KeepsTheFileLocationIn520Bytes) {
   TempDir dir;
-  FileSpec spec;
-  ASSERT_TRUE(SplitPath("/home/anna/charts/family.cht", spec));
+  FileSpec location;
+  ASSERT_TRUE(SplitPath("/home/anna/charts/family.cht", location));
   std::string path = dir.file("cheader.tmp");
-  ASSERT_TRUE(WriteHandOverFile(path, spec));
+  ASSERT_TRUE(WriteHandOverFile(path, location));
   EXPECT_EQ(FileByteSize(path), 520u);
   FileSpec back;
   ASSERT_TRUE(ReadHandOverFile(path, back));

@@ -384,9 +384,9 @@ TEST(PerspectiveChartFile, PerspectivesSurviveTheChartFile) {
   const char* keep = std::getenv("QUORREL_KEEP_CHART");
   const std::string path =
       keep ? keep : (std::filesystem::temp_directory_path() / "quorrel-persp.cht").string();
-  FileSpec spec;
-  ASSERT_TRUE(SplitPath(path, spec));
-  ASSERT_EQ(WriteChartFile(spec), 0);
+  FileSpec location;
+  ASSERT_TRUE(SplitPath(path, location));
+  ASSERT_EQ(WriteChartFile(location), 0);
   const std::string before = FormatPerspectiveSet();
   SetCurrentDoc(0);
   DestroyChartDoc(handle);
@@ -394,7 +394,7 @@ TEST(PerspectiveChartFile, PerspectivesSurviveTheChartFile) {
   handle = NewChartDoc();
   SetCurrentDoc(handle);
   InitChartDoc(CurrentDoc(), prefs());
-  ASSERT_EQ(ReadChartFile(spec), 0);
+  ASSERT_EQ(ReadChartFile(location), 0);
   EXPECT_EQ(FormatPerspectiveSet(), before);
   if (!keep) std::filesystem::remove(path);
   SetCurrentDoc(0);

@@ -96,8 +96,8 @@ int64_t OracleSqueeze(std::vector<OracleBox>& v, int kind, int64_t W, int64_t ta
   return W;
 }
 
-void ExpectSqueezeMatchesOracle(uint16_t kind, const std::vector<BoxSpec>& specs, int32_t target) {
-  ChartDoc chart(kind, specs, 3);
+void ExpectSqueezeMatchesOracle(uint16_t kind, const std::vector<BoxSpec>& plan, int32_t target) {
+  ChartDoc chart(kind, plan, 3);
   TreeModel m;
   m.Load(chart.doc().boxes(), kind);
   std::vector<OracleBox> v;
@@ -146,7 +146,7 @@ TEST(Squeeze, MatchesTheColumnLoop) {
   std::mt19937 rng(7);
   for (int round = 0; round < 12; ++round) {
     uint16_t kind = round % 3 == 0 ? 4 : 1;
-    std::vector<BoxSpec> specs;
+    std::vector<BoxSpec> plan;
     int levels = 2 + round % 4;
     for (int i = 0; i < 40; ++i) {
       int16_t gen = static_cast<int16_t>(rng() % levels);
@@ -154,9 +154,9 @@ TEST(Squeeze, MatchesTheColumnLoop) {
       // some sit on the chart's edge.
       int32_t x = gen * 150 + int32_t(rng() % 30) - (round % 2 ? 0 : 1);
       int32_t y = i * 28 + int32_t(rng() % 6) - (round % 5 == 0 ? 5 : 0);
-      specs.push_back(At(gen, x, y, 40 + int32_t(rng() % 60), 10 + int32_t(rng() % 20)));
+      plan.push_back(At(gen, x, y, 40 + int32_t(rng() % 60), 10 + int32_t(rng() % 20)));
     }
-    ExpectSqueezeMatchesOracle(kind, specs, 100 + round * 20);
+    ExpectSqueezeMatchesOracle(kind, plan, 100 + round * 20);
   }
 }
 
@@ -167,16 +167,16 @@ TEST(Squeeze, MatchesTheColumnLoopOnLaidOutCharts) {
     test::RandomChartOptions o;
     o.people = 60;
     o.maxLevel = 4;
-    std::vector<BoxSpec> specs = test::RandomChart(kind, rng, o);
-    ChartDoc laid(kind, specs, 3);
+    std::vector<BoxSpec> plan = test::RandomChart(kind, rng, o);
+    ChartDoc laid(kind, plan, 3);
     ASSERT_EQ(RunLayoutCommand(kLeftToRight, false, false), 1);
     std::vector<test::ChartDoc::Placed> placed = laid.all();
-    for (size_t i = 0; i < specs.size(); ++i) {
-      specs[i].x0 = placed[i].x;
-      specs[i].y0 = placed[i].y;
-      specs[i].w = placed[i].w;
+    for (size_t i = 0; i < plan.size(); ++i) {
+      plan[i].x0 = placed[i].x;
+      plan[i].y0 = placed[i].y;
+      plan[i].w = placed[i].w;
     }
-    ExpectSqueezeMatchesOracle(kind, specs, 0);
+    ExpectSqueezeMatchesOracle(kind, plan, 0);
   }
 }
 
@@ -199,8 +199,8 @@ TEST(Squeeze, StepsOf24AndTouchingCounts) {
 
 TEST(Squeeze, NarrowChartOrCancelLeavesItAsItWas) {
   test::ScopedUi ui;
-  std::vector<BoxSpec> specs = {At(0, 12, 12), At(1, 300, 12), At(1, 300, 100)};
-  ChartDoc chart(1, specs, 3);
+  std::vector<BoxSpec> plan = {At(0, 12, 12), At(1, 300, 12), At(1, 300, 100)};
+  ChartDoc chart(1, plan, 3);
   chart.doc().pageWidth() = 612;
   std::vector<uint8_t> before = chart.listBytes();
   EXPECT_EQ(Squeeze(), 0);  // 348 wide, well inside 612 - 24
@@ -220,11 +220,11 @@ TEST(Squeeze, NarrowChartOrCancelLeavesItAsItWas) {
 }
 
 TEST(Spread, SinglePagePedigreeKeepsBoxesBetweenTheirParents) {
-  std::vector<BoxSpec> specs;
-  specs.push_back(At(0, 0, 0));
-  for (int seq = 1; seq <= 2; ++seq) specs.push_back(At(1, 100, 0)), specs.back().seq = seq;
-  for (int seq = 1; seq <= 4; ++seq) specs.push_back(At(2, 200, 0)), specs.back().seq = seq;
-  ChartDoc chart(4, specs, 3);
+  std::vector<BoxSpec> plan;
+  plan.push_back(At(0, 0, 0));
+  for (int seq = 1; seq <= 2; ++seq) plan.push_back(At(1, 100, 0)), plan.back().seq = seq;
+  for (int seq = 1; seq <= 4; ++seq) plan.push_back(At(2, 200, 0)), plan.back().seq = seq;
+  ChartDoc chart(4, plan, 3);
   Spread(0, 10);
   std::vector<int32_t> ys;
   for (const auto& b : chart.all()) ys.push_back(b.y);
@@ -236,11 +236,11 @@ TEST(Spread, SinglePagePedigreeKeepsBoxesBetweenTheirParents) {
 TEST(Spread, TopToBottomSpreadsTheWidestRowAndRecentresParents) {
   // Root 0 with children 1 and 2; box 2 has the four children of the widest
   // row (3..6); box 7 on level 1 has no family.
-  std::vector<BoxSpec> specs = {At(0, 50, 12),  At(1, 12, 80),   At(1, 90, 80),   At(2, 12, 150),
-                                At(2, 84, 150), At(2, 156, 150), At(2, 228, 150), At(1, 170, 80)};
-  specs[1].parent = specs[2].parent = 0;
-  specs[3].parent = specs[4].parent = specs[5].parent = specs[6].parent = 2;
-  ChartDoc chart(1, specs, 1);
+  std::vector<BoxSpec> plan = {At(0, 50, 12),  At(1, 12, 80),   At(1, 90, 80),   At(2, 12, 150),
+                               At(2, 84, 150), At(2, 156, 150), At(2, 228, 150), At(1, 170, 80)};
+  plan[1].parent = plan[2].parent = 0;
+  plan[3].parent = plan[4].parent = plan[5].parent = plan[6].parent = 2;
+  ChartDoc chart(1, plan, 1);
   Spread(10, 5);
   // Row 2 spreads by 0, 10, 20, 30; box 2 goes over its children (12 .. 318)
   // and box 7 follows that move; box 1 came before it and stays; the root
@@ -253,10 +253,10 @@ TEST(Spread, TopToBottomSpreadsTheWidestRowAndRecentresParents) {
 
 TEST(FillPageHeight, SpreadsToThePageAndRefusesTooDeepCharts) {
   test::ScopedUi ui;
-  std::vector<BoxSpec> specs = {At(0, 0, 12), At(1, 100, 2), At(1, 100, 40)};
-  specs[1].seq = 1;
-  specs[2].seq = 2;
-  ChartDoc chart(4, specs, 3);
+  std::vector<BoxSpec> plan = {At(0, 0, 12), At(1, 100, 2), At(1, 100, 40)};
+  plan[1].seq = 1;
+  plan[2].seq = 2;
+  ChartDoc chart(4, plan, 3);
   chart.doc().pageHeight() = 200;
   chart.doc().pageWidth() = 2000;
   EXPECT_TRUE(FillPageHeight());
@@ -347,12 +347,12 @@ TEST(Placement, FrameMarginAndTopLeftMoveEverythingWithTheirLines) {
 
 TEST(Placement, NewSinglePagePedigreeLandsCentred) {
   test::ScopedUi ui;
-  std::vector<BoxSpec> specs = {At(0, 0, 0, 80, 30), At(1, 0, 0, 80, 30), At(1, 0, 0, 80, 30)};
-  specs[0].father = 1;
-  specs[0].mother = 2;
-  specs[1].seq = 1;
-  specs[2].seq = 2;
-  ChartDoc chart(4, specs, 3);
+  std::vector<BoxSpec> plan = {At(0, 0, 0, 80, 30), At(1, 0, 0, 80, 30), At(1, 0, 0, 80, 30)};
+  plan[0].father = 1;
+  plan[0].mother = 2;
+  plan[1].seq = 1;
+  plan[2].seq = 2;
+  ChartDoc chart(4, plan, 3);
   chart.doc().pageWidth() = 600;
   chart.doc().pageHeight() = 800;
   ASSERT_EQ(RunStartCommand(StartCommandForKind(4)), 1);

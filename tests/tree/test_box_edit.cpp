@@ -63,7 +63,7 @@ TEST(BoxOverlap, TouchingEdgesOffChartAndTheFirstBox) {
 TEST(BoxOverlap, AnyOverlapAgreesWithEveryPairOnRandomCharts) {
   std::mt19937 rng(7);
   for (int round = 0; round < 40; ++round) {
-    std::vector<BoxSpec> specs;
+    std::vector<BoxSpec> plan;
     int n = 5 + round * 3;
     for (int i = 0; i < n; ++i) {
       std::uniform_int_distribution<int> pos(-20, 40 * n), size(1, 90);
@@ -72,9 +72,9 @@ TEST(BoxOverlap, AnyOverlapAgreesWithEveryPairOnRandomCharts) {
       s.y0 = pos(rng) / 4;
       s.w = round % 5 == 0 ? 3000 : size(rng);  // some charts with very wide boxes
       s.h = size(rng) / 3 + 1;
-      specs.push_back(s);
+      plan.push_back(s);
     }
-    ChartDoc c(kDescendant, specs, 1);
+    ChartDoc c(kDescendant, plan, 1);
     std::vector<ChartDoc::Placed> all = c.all();
     int want = 0;
     for (int i = 0; i < n && !want; ++i) {
