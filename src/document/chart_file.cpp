@@ -128,6 +128,9 @@ bool checkListBlock(const uint8_t* b, uint32_t size, const char* tag, int16_t fi
 // Checks the whole file; on success `out` says where every part lies.
 int16_t checkFile(const std::string& data, CheckedFile& out) {
   Cursor cur(data);
+  // The version word alone says a newer program wrote the file, however its
+  // header may have grown or shrunk since.
+  if (data.size() >= 2 && rdU16(cur.bytes(), 0) > kFileVersion) return kReadNewerVersion;
   Span hdr;
   if (!cur.take(kHeaderSize, hdr)) return kReadDamaged;
   std::memcpy(out.header, cur.bytes(), kHeaderSize);

@@ -273,6 +273,10 @@ TEST_F(ChartFileTest, NewerVersionAndCheckWord) {
   EXPECT_EQ(doc.boxes() | doc.captions() | doc.pictures() | doc.events() | doc.timeline(), 0u);
   // Only the two documents (and their printer blocks) were added.
   EXPECT_EQ(MemLiveBlocks(), live + 2 * 3);
+
+  // Only the version word: still a newer file, not a damaged one.
+  writeBytes(dir.file("newer2.cht"), std::string("\x00\x06", 2));
+  EXPECT_EQ(open(dir.file("newer2.cht")), 1);
 }
 
 TEST_F(ChartFileTest, DamagedFilesAreRefusedWithoutLeaks) {
