@@ -35,7 +35,8 @@ Preferences& prefs() {
 
 uint16_t PreferencesCheckSum(const Preferences& p) {
   uint32_t sum = rdU16(p.bytes, 0) + kPrefSize;
-  for (uint32_t i = 4; i < kPrefSize; ++i) sum += static_cast<uint32_t>(static_cast<int8_t>(p.bytes[i]));
+  for (uint32_t i = 4; i < kPrefSize; ++i)
+    sum += static_cast<uint32_t>(static_cast<int8_t>(p.bytes[i]));
   return static_cast<uint16_t>(sum);
 }
 
@@ -101,6 +102,8 @@ bool LoadPreferences(Preferences& p, const std::string& dir, bool resetToDefault
     CharsField field(p.bytes + off, kFontNameLength);
     std::string name = field.str();
     int number = MapFontName(name, false);
+    // A replaced font shows under the name of the font that stands in for it.
+    if (name != field.str()) field = name;
     wrU16(p.bytes, off + kFontNameLength, static_cast<uint16_t>(number));
   }
   return true;

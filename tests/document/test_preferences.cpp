@@ -107,8 +107,10 @@ TEST_F(PrefsFixture, DamagedFilesGiveDefaults) {
   foreign[0] = 0;
   foreign[1] = 6;
   const Case cases[] = {
-      {"empty", "", false},        {"short", good.substr(0, 100), true},
-      {"bad sum", badSum, true},   {"other-lines size 80", size80, true},
+      {"empty", "", false},
+      {"short", good.substr(0, 100), true},
+      {"bad sum", badSum, true},
+      {"other-lines size 80", size80, true},
       {"foreign version", foreign, true},
   };
   for (const Case& c : cases) {
@@ -137,5 +139,6 @@ TEST_F(PrefsFixture, MissingFontBecomesTheDefaultWithoutAsking) {
   Preferences q;
   ASSERT_TRUE(LoadPreferences(q, dir.path(), false));
   EXPECT_EQ(rdU16(q.bytes, kPrefEventFontNumber), defaultFontNumber());
+  EXPECT_EQ(CharsField(q.bytes + kPrefEventFontName, 40).str(), FontNameOf(defaultFontNumber()));
   EXPECT_TRUE(ui.ui.fontQuestions.empty());
 }
