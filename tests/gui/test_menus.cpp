@@ -24,6 +24,8 @@ TEST_F(FrameTest, EveryItemCarriesItsCommandTextAndKey) {
       {MenuFamily::Frame, 94, "E&xit\tCtrl+Q", QKeySequence(Qt::CTRL | Qt::Key_Q)},
       {MenuFamily::Frame, 40022, "&Contents...\tF1", QKeySequence(Qt::Key_F1)},
       {MenuFamily::Tree, 102, "&Close\tCtrl+W", QKeySequence(Qt::CTRL | Qt::Key_W)},
+      {MenuFamily::Tree, 106, "&Get Info...\tCtrl+I", QKeySequence(Qt::CTRL | Qt::Key_I)},
+      {MenuFamily::Timeline, 105, "Save Graphic &File...", QKeySequence()},
       {MenuFamily::Tree, 271, "Zoom &In\tCtrl+[", QKeySequence(Qt::CTRL | Qt::Key_BracketLeft)},
       {MenuFamily::Tree, 283, "1&0:1\tCtrl+0", QKeySequence(Qt::CTRL | Qt::Key_0)},
       {MenuFamily::Tree, 2000, "&Refresh\tF5", QKeySequence(Qt::Key_F5)},
