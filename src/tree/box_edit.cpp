@@ -580,7 +580,12 @@ void DeleteBoxAndDependants(int32_t dIndex) {
 void RemoveBox(int32_t dIndex) {
   ChartDocRef d = CurrentDoc();
   if (!d || dIndex < 0 || dIndex >= ListCount(d.boxes())) return;
-  if (d.sourceBox() > dIndex) d.sourceBox() = d.sourceBox() - 1;
+  // The source person's box moves down with the others; when it goes
+  // itself, the chart has no source person any more (0, as when none was named).
+  if (d.sourceBox() == dIndex)
+    d.sourceBox() = 0;
+  else if (d.sourceBox() > dIndex)
+    d.sourceBox() = d.sourceBox() - 1;
   ListPut(d.boxes(), dIndex, nullptr, 0, nullptr);
   ListBinding bound(d.boxes());
   for (int32_t j = 0; j < bound.count(); ++j) {
@@ -629,7 +634,10 @@ void RemoveBoxes(const std::vector<uint8_t>& marked) {
     }
   }
   int32_t s = d.sourceBox();
-  if (s > 0) d.sourceBox() = s - removedBefore[std::min(s, n)];
+  if (s >= 0 && s < n && mk[s])
+    d.sourceBox() = 0;  // the source person's box went
+  else if (s > 0)
+    d.sourceBox() = s - removedBefore[std::min(s, n)];
   ListDestroy(old);
   d.boxes() = fresh;
 }

@@ -275,6 +275,12 @@ TEST(BoxDelete, RemovingManyAtOnceMatchesRemovingOneByOne) {
     RemoveBoxes(marked);
     ASSERT_EQ(atOnce.count(), wantCount);
     EXPECT_EQ(atOnce.doc().sourceBox(), wantSource);
+    // Still a box of the chart (0 when the source went), so the chart saves
+    // and opens again.
+    EXPECT_LT(atOnce.doc().sourceBox(), std::max(1, wantCount));
+    if (marked[source]) {
+      EXPECT_EQ(wantSource, 0);
+    }
     for (int i = 0; i < wantCount; ++i) {
       Links l = LinksOf(i);
       EXPECT_EQ(l.parent, wantLinks[i].parent);
