@@ -1,5 +1,7 @@
 #include "render/box_painter.h"
 
+#include <algorithm>
+
 #include "document/chart_doc.h"
 #include "foundation/bytes.h"
 #include "render/draw_context.h"
@@ -17,6 +19,14 @@ Rect TargetRectOf(ChartDocRef doc, const uint8_t* rec) {
   return ToTargetRect(doc, rdI32(rec, 4), rdI32(rec, 8), rdI32(rec, 12), rdI32(rec, 16));
 }
 
+// Edges far beyond any target are pulled in so that growing the rectangle
+// for the border and the shadow cannot overflow; they stay off the target.
+Rect DrawableRect(Rect r) {
+  static constexpr int32_t kFar = 1 << 30;
+  auto pull = [](int32_t v) { return std::clamp(v, -kFar, kFar); };
+  return {pull(r.left), pull(r.top), pull(r.right), pull(r.bottom)};
+}
+
 }  // namespace
 
 int DrawRecordFrame(const uint8_t* rec) {
@@ -31,7 +41,7 @@ int DrawRecordFrame(const uint8_t* rec) {
   if (!(int64_t{t.right} + d >= cl && t.left <= cr && int64_t{t.bottom} + d >= ct && t.top <= cb))
     return 0;
 
-  Rect r = t.inflated(1, 1);
+  Rect r = DrawableRect(t).inflated(1, 1);
   if (ChartZoom(doc) != 1) {
     dc->frameRect(r, Brush::Solid(117));
     return 1;

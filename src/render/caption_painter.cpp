@@ -8,6 +8,13 @@
 #include "render/text_block.h"
 
 namespace q {
+namespace {
+
+// Pointer ends keep 32 bits: a caption at the far edge of the chart wraps
+// like every other coordinate instead of overflowing.
+int32_t Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
+
+}  // namespace
 
 LineGeometryRef CaptionPointer(CaptionRecord c) { return LineGeometryRef(c.p + 200); }
 LineStyleRef CaptionPointerStyle(CaptionRecord c) { return LineStyleRef(c.p + 32); }
@@ -22,9 +29,9 @@ void MeasureCaption(CaptionRecord c) {
 }
 
 void AnchorPointer(CaptionRecord c) {
-  const int32_t x = c.x(), y = c.y(), w = c.width(), h = c.height();
+  const int64_t x = c.x(), y = c.y(), w = c.width(), h = c.height();
   LineGeometryRef line = CaptionPointer(c);
-  int32_t sx, sy, tx, ty;
+  int64_t sx, sy, tx, ty;
   switch (c.pointerSide()) {
     case 1: sx = x, sy = y + h / 2, tx = sx - 25, ty = sy; break;
     case 2: sx = x + w, sy = y + h / 2, tx = sx + 25, ty = sy; break;
@@ -32,11 +39,11 @@ void AnchorPointer(CaptionRecord c) {
     case 4: sx = x + w / 2, sy = y + h, tx = sx, ty = sy + 25; break;
     default: c.pointerMode() = 0; return;
   }
-  line.pointX(0) = sx;
-  line.pointY(0) = sy;
+  line.pointX(0) = Wrap32(sx);
+  line.pointY(0) = Wrap32(sy);
   if (c.pointerMode() != 2) {
-    line.pointX(1) = tx;
-    line.pointY(1) = ty;
+    line.pointX(1) = Wrap32(tx);
+    line.pointY(1) = Wrap32(ty);
   }
   c.pointerMode() = 2;
 }

@@ -135,7 +135,14 @@ void DrawChartFrame(FrameLineRef outside, FrameLineRef inside) {
   const int32_t g = 5 / zoom;
   const int64_t w = int64_t{doc.pageWidth()} * static_cast<int32_t>(doc.pagesAcross());
   const int64_t h = int64_t{doc.pageHeight()} * static_cast<int32_t>(doc.pagesDown());
-  const Rect area{ToTargetX(doc, 0), ToTargetY(doc, 0), ToTargetX(doc, w), ToTargetY(doc, h)};
+  // Edges of a page area far beyond any view are pulled in so that the insets
+  // and corners cannot overflow; they stay off the view.
+  const int64_t ox = static_cast<int32_t>(doc.originX()), oy = static_cast<int32_t>(doc.originY());
+  auto edge = [zoom](int64_t v, int64_t origin) {
+    constexpr int64_t kFar = 1 << 30;
+    return static_cast<int32_t>(std::clamp<int64_t>((v - origin) / zoom, -kFar, kFar));
+  };
+  const Rect area{edge(0, ox), edge(0, oy), edge(w, ox), edge(h, oy)};
   const int32_t viewW = doc.viewWidth(), viewH = doc.viewHeight();
   bool drawn = false;
   if (outside && outside.width() > -1) {

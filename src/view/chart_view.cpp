@@ -10,6 +10,7 @@
 #include "document/chart_doc.h"
 #include "view/mouse.h"
 #include "view/paint_chart.h"
+#include "view/status_strip.h"
 #include "view/view_ops.h"
 
 namespace q {
@@ -121,6 +122,11 @@ void ChartView::render(QPainter& painter, const QRect& exposed) {
   if (!CurrentDoc()) return;
   painter.setClipRect(exposed);
   PaintChartView(painter, viewport()->rect());
+  // The page grid has just counted the pages the chart covers.
+  if (auto* strip = findChild<StatusStrip*>()) {
+    ChartDocRef d = CurrentDoc();
+    strip->setPageCount(static_cast<int>(d.pagesAcross() * d.pagesDown()));
+  }
 }
 
 void ChartView::paintEvent(QPaintEvent* e) {

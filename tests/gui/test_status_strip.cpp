@@ -5,6 +5,7 @@
 
 #include "gui/test_frame_support.h"
 #include "view/chart_child.h"
+#include "view/chart_view.h"
 #include "view/status_strip.h"
 
 using namespace q;
@@ -88,6 +89,23 @@ TEST_P(StripTexts, ShowsPagesZoomAndModeOfItsChart) {
     EXPECT_EQ(a->isEnabled(), frame->commandAvailable(a->data().toInt()))
         << a->text().toStdString();
   EXPECT_EQ(s->popupFor(StatusStrip::Field::Pages), nullptr);
+}
+
+// A box moved onto a new page shows in the page count at the next paint.
+TEST_F(FrameTest, PageCountFollowsTheChartAtEveryPaint) {
+  ChartChildWindow* child = build(Sample("descendant.txt"));
+  ASSERT_NE(child, nullptr);
+  QApplication::processEvents();
+  StatusStrip* s = child->statusStrip();
+  ChartDocRef d = docOf(child);
+  const int before = s->pageCount();
+  {
+    ListBinding list(d.boxes());
+    BoxRecord(list[0]).x() = static_cast<int32_t>(d.pageWidth()) * 3;
+  }
+  child->view()->paintNow();
+  EXPECT_GT(s->pageCount(), before);
+  EXPECT_EQ(s->pageCount(), static_cast<int>(d.pagesAcross() * d.pagesDown()));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -142,3 +142,14 @@ TEST_F(BoxPainterTest, ExtentCountsTheBoxAndTheSideBySideJog) {
   BoxExtent(b, r, bottom);
   EXPECT_EQ(r, 192);
 }
+
+// A damaged chart may hold a box reaching the end of the coordinate range;
+// growing it for the border and shadow must not overflow.
+TEST_F(BoxPainterTest, ABoxReachingTheCoordinateLimitIsFramedWithoutOverflow) {
+  AddBox(0, 0, INT32_MAX, INT32_MAX, "Ann");
+  Draw(2, 117, 7);
+  const std::vector<DrawCall> rects = screen.only({"rectangle"});
+  ASSERT_EQ(rects.size(), 1u);
+  EXPECT_EQ(rects[0].args[0], -3);
+  EXPECT_GT(rects[0].args[2], 1 << 29);
+}

@@ -101,3 +101,18 @@ TEST_F(CaptionTest, PointerHeadOnlyAtZoomOne) {
   EXPECT_EQ(screen.only({"lineTo"}).size(), 1u);
   EXPECT_TRUE(screen.only({"textOut", "extTextOut"}).empty());
 }
+
+// A caption at the far edge of the coordinate range wraps its pointer ends
+// as 32-bit values.
+TEST_F(CaptionTest, PointerAtTheCoordinateLimitWraps) {
+  ListBinding list(doc.captions());
+  CaptionRecord c(list[0]);
+  c.x() = INT32_MAX - 10;
+  c.width() = 20;
+  c.height() = 10;
+  c.pointerSide() = 2;
+  AnchorPointer(c);
+  LineGeometryRef p = CaptionPointer(c);
+  EXPECT_EQ(p.pointX(0), INT32_MIN + 9);
+  EXPECT_EQ(p.pointX(1), INT32_MIN + 34);
+}

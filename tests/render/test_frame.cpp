@@ -99,3 +99,19 @@ TEST_F(FrameTest, InsideLineRunsFivePointsInAtZoomOneAndOnTheOutsideLineFromZoom
   ASSERT_EQ(s.size(), 16u);
   EXPECT_EQ(s[0], s[8]);
 }
+
+// A page area ending at the top of the coordinate range (a chart stretched
+// there by a damaged record) still frames its visible top-left corner.
+TEST_F(FrameTest, APageAreaAtTheCoordinateLimitIsFramedWithoutOverflow) {
+  doc.pageWidth() = 512;
+  doc.pageHeight() = 512;
+  doc.pagesAcross() = 1u << 22;  // 512 x 2^22 = 2^31 points
+  doc.pagesDown() = 1u << 22;
+  Line(doc.frameOutside(), 2, kCornerRound);
+  Line(doc.frameInside(), 1, kCornerInsetRound);
+  DrawChartFrame();
+  const std::vector<DrawCall> s = Strokes();
+  // The outside line's left side runs up from the view's bottom edge.
+  EXPECT_NE(std::find(s.begin(), s.end(), Move(2, 400)), s.end());
+  EXPECT_NE(std::find(s.begin(), s.end(), To(2, 27)), s.end());
+}
