@@ -1,5 +1,7 @@
 #include "render/palette.h"
 
+#include "foundation/string_table.h"
+
 namespace q {
 namespace {
 
@@ -166,39 +168,37 @@ const std::array<ColorTableEntry, kChartColorCount>& ColorTable() {
   return table;
 }
 
+std::string StyleCodeList::label(int i) const {
+  if (i < 0 || i >= count) return {};
+  return StringField(stringId, 0, i).value_or(std::string());
+}
+
 const StyleCodeList& ShadowDepthCodes() {
-  static const StyleCodeList l{4401,
-                               {0, 1, 2, 3, 4, 5, 6, 7},
-                               8,
-                               {"None", "1 pt", "2 pt", "3 pt", "4 pt", "5 pt", "6 pt", "7 pt"}};
+  static const StyleCodeList l{4401, {0, 1, 2, 3, 4, 5, 6, 7}, 8};
   return l;
 }
 const StyleCodeList& LineWidthCodes() {
-  static const StyleCodeList l{
-      4402, {0, 1, 2, 3, 4, 5}, 6, {"HL", "1 pt", "2 pt", "3 pt", "4 pt", "5 pt", "", ""}};
+  static const StyleCodeList l{4402, {0, 1, 2, 3, 4, 5}, 6};
   return l;
 }
 const StyleCodeList& PointerSideCodes() {
-  static const StyleCodeList l{
-      4403, {0, 1, 2, 3, 4}, 5, {"None", "Left", "Right", "Top", "Bottom", "", "", ""}};
+  static const StyleCodeList l{4403, {0, 1, 2, 3, 4}, 5};
   return l;
 }
 const StyleCodeList& BorderWidthCodes() {
-  static const StyleCodeList l{
-      4404, {0, 1, 2, -1}, 4, {"HL", "1 pt", "2 pt", "None", "", "", "", ""}};
+  static const StyleCodeList l{4404, {0, 1, 2, -1}, 4};
   return l;
 }
 const StyleCodeList& LinePatternCodes() {
-  static const StyleCodeList l{4405, {0, 1, 2, 3}, 4, {"", "", "", "", "", "", "", ""}, 1907};
+  static const StyleCodeList l{4405, {0, 1, 2, 3}, 4, 1907};
   return l;
 }
 const StyleCodeList& ArrowheadCodes() {
-  static const StyleCodeList l{4406, {0, 1, 2, 3}, 4, {"", "", "", "", "", "", "", ""}, 1903};
+  static const StyleCodeList l{4406, {0, 1, 2, 3}, 4, 1903};
   return l;
 }
 const StyleCodeList& ConnectLineFormCodes() {
-  static const StyleCodeList l{
-      4407, {0, 1, 2}, 3, {"90 Degree", "Horizontal", "Vertical", "", "", "", "", ""}, 1900};
+  static const StyleCodeList l{4407, {0, 1, 2}, 3, 1900};
   return l;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "render/draw_context.h"
 
@@ -49,8 +50,10 @@ struct StyleCodeList {
   int stringId;
   std::array<int, 8> codes;
   int count;
-  std::array<const char*, 8> labels;  // "" where the popup shows a picture
-  int firstPicture = 0;               // picture of code 0, then one per code; 0 for none
+  int firstPicture = 0;  // picture of code 0, then one per code; 0 for none
+  // The text of item i, from the list's string entry (lists with pictures
+  // show the picture beside or instead of it).
+  std::string label(int i) const;
 };
 const StyleCodeList& ShadowDepthCodes();      // 0..7
 const StyleCodeList& LineWidthCodes();        // 0..5

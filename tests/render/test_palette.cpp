@@ -74,8 +74,8 @@ TEST(Palette, StyleCodeLists) {
   EXPECT_EQ(BorderWidthCodes().codes[3], -1);
   EXPECT_EQ(LineWidthCodes().count, 6);
   EXPECT_EQ(ShadowDepthCodes().codes[7], 7);
-  EXPECT_STREQ(LineWidthCodes().labels[0], "HL");
-  EXPECT_STREQ(ConnectLineFormCodes().labels[2], "Vertical");
+  EXPECT_EQ(LineWidthCodes().label(0), "HL");
+  EXPECT_EQ(ConnectLineFormCodes().label(2), "Vertical");
 }
 
 TEST(Presets, ColourGroupsAndFrames) {
