@@ -18,21 +18,13 @@
 #include "document/preferences.h"
 #include "foundation/bytes.h"
 #include "foundation/record_list.h"
+#include "gui/gui_app.h"
 
 using namespace q;
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "test_colors_dialog";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    auto* existing = qobject_cast<QApplication*>(QApplication::instance());
-    return existing ? existing : new QApplication(argc, argv);
-  }();
-  return *app;
-}
+QApplication& App() { return test::GuiApp(); }
 
 // A small family: 0 is the root; 1 and 2 its children (1 through
 // parentLink, 2 through fatherLink); 3 a child of 1; 4 the spouse of 1

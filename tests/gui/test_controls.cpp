@@ -10,22 +10,14 @@
 #include "controls/kit_factory.h"
 #include "controls/number_field.h"
 #include "foundation/messages.h"
+#include "gui/gui_app.h"
 #include "support/test_ports.h"
 
 using namespace q;
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "test_controls";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    auto* existing = qobject_cast<QApplication*>(QApplication::instance());
-    return existing ? existing : new QApplication(argc, argv);
-  }();
-  return *app;
-}
+QApplication& App() { return test::GuiApp(); }
 
 QString Deg(const char* text) { return QString::fromUtf8(text); }
 

@@ -12,21 +12,13 @@
 
 #include "dialogs/dialog_host.h"
 #include "dialogs/progress_window.h"
+#include "gui/gui_app.h"
 
 using namespace q;
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "test_dialog_host";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    auto* existing = qobject_cast<QApplication*>(QApplication::instance());
-    return existing ? existing : new QApplication(argc, argv);
-  }();
-  return *app;
-}
+QApplication& App() { return test::GuiApp(); }
 
 // Runs the steps on the dialog once it is on screen, one per event-loop turn.
 void WhenShown(std::vector<std::function<void(DialogHost&)>> steps) {

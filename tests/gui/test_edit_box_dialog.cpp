@@ -15,6 +15,7 @@
 #include "document/chart_doc.h"
 #include "document/preferences.h"
 #include "foundation/record_list.h"
+#include "gui/gui_app.h"
 #include "platform/reference_context.h"
 #include "render/caption_painter.h"
 #include "render/palette.h"
@@ -25,16 +26,7 @@ using namespace q;
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "test_edit_box_dialog";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    auto* existing = qobject_cast<QApplication*>(QApplication::instance());
-    return existing ? existing : new QApplication(argc, argv);
-  }();
-  return *app;
-}
+QApplication& App() { return test::GuiApp(); }
 
 std::vector<uint8_t> MakeBox(int16_t generation, int32_t parent, const char* text) {
   std::vector<uint8_t> b(kBoxFixedSize, 0);

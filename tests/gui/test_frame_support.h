@@ -13,6 +13,7 @@
 #include "document/chart_doc.h"
 #include "document/preferences.h"
 #include "foundation/memory.h"
+#include "gui/gui_app.h"
 #include "platform/reference_context.h"
 #include "render/surface.h"
 #include "shell/frame_window.h"
@@ -22,17 +23,6 @@
 #include "view/view_ops.h"
 
 namespace q::test {
-
-inline QApplication& GuiApp() {
-  static int argc = 1;
-  static char name[] = "test_gui";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    auto* existing = qobject_cast<QApplication*>(QApplication::instance());
-    return existing ? existing : new QApplication(argc, argv);
-  }();
-  return *app;
-}
 
 inline std::string Sample(const char* name) { return SourceDir() + "/samples/" + name; }
 

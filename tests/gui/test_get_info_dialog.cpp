@@ -10,21 +10,13 @@
 #include "document/chart_doc.h"
 #include "document/preferences.h"
 #include "foundation/record_list.h"
+#include "gui/gui_app.h"
 
 using namespace q;
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "test_get_info_dialog";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    auto* existing = qobject_cast<QApplication*>(QApplication::instance());
-    return existing ? existing : new QApplication(argc, argv);
-  }();
-  return *app;
-}
+QApplication& App() { return test::GuiApp(); }
 
 struct GetInfoDialogTest : ::testing::Test {
   MemHandle handle = 0;

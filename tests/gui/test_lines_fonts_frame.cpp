@@ -18,6 +18,7 @@
 #include "document/preferences.h"
 #include "foundation/bytes.h"
 #include "foundation/record_list.h"
+#include "gui/gui_app.h"
 #include "render/presets.h"
 #include "support/test_ports.h"
 #include "tree/undo.h"
@@ -26,16 +27,7 @@ using namespace q;
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "test_lines_fonts_frame";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    auto* existing = qobject_cast<QApplication*>(QApplication::instance());
-    return existing ? existing : new QApplication(argc, argv);
-  }();
-  return *app;
-}
+QApplication& App() { return test::GuiApp(); }
 
 using Step = std::function<void(DialogHost&)>;
 

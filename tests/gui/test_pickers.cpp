@@ -10,6 +10,7 @@
 
 #include "controls/kit_controls.h"
 #include "controls/pickers.h"
+#include "gui/gui_app.h"
 #include "render/palette.h"
 #include "support/test_ports.h"
 
@@ -17,16 +18,7 @@ using namespace q;
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "test_pickers";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    auto* existing = qobject_cast<QApplication*>(QApplication::instance());
-    return existing ? existing : new QApplication(argc, argv);
-  }();
-  return *app;
-}
+QApplication& App() { return test::GuiApp(); }
 
 // A dialog with one pop-up field, and the mouse held down on it until the
 // picker has waited for the release.

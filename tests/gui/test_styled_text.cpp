@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QTest>
 
+#include "gui/gui_app.h"
 #include "support/test_ports.h"
 #include "textctl/styled_edit.h"
 #include "textctl/styled_static.h"
@@ -13,16 +14,7 @@ using namespace q;
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "test_styled_text";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    auto* existing = qobject_cast<QApplication*>(QApplication::instance());
-    return existing ? existing : new QApplication(argc, argv);
-  }();
-  return *app;
-}
+QApplication& App() { return test::GuiApp(); }
 
 QString Deg(const char* text) { return QString::fromUtf8(text); }
 

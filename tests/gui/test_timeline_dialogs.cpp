@@ -12,6 +12,7 @@
 #include "dialogs/legend_grid_dialog.h"
 #include "dialogs/perspective_dialog.h"
 #include "dialogs/timeline_fonts_dialog.h"
+#include "gui/gui_app.h"
 #include "support/test_ports.h"
 #include "textctl/styled_edit.h"
 #include "timeline/perspectives.h"
@@ -21,16 +22,7 @@ using namespace q;
 
 namespace {
 
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "test_timeline_dialogs";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    auto* existing = qobject_cast<QApplication*>(QApplication::instance());
-    return existing ? existing : new QApplication(argc, argv);
-  }();
-  return *app;
-}
+QApplication& App() { return test::GuiApp(); }
 
 // Runs the steps on the dialog once it is on screen, one per event-loop turn.
 void WhenShown(std::vector<std::function<void(DialogHost&)>> steps) {
