@@ -11,6 +11,7 @@
 #include "dialogs/caption_dialog.h"
 #include "dialogs/dialog_host.h"
 #include "document/chart_file.h"
+#include "gui/dialog_steps.h"
 #include "gui/test_frame_support.h"
 #include "render/caption_painter.h"
 #include "render/render_pass.h"
@@ -29,22 +30,7 @@ namespace {
 
 // Runs the steps on the Caption dialog once it is on screen, one per turn of
 // the event loop.
-void WhenShown(std::vector<std::function<void(DialogHost&)>> steps) {
-  auto* timer = new QTimer;
-  timer->setInterval(5);
-  auto next = std::make_shared<size_t>(0);
-  QObject::connect(timer, &QTimer::timeout, [timer, steps, next] {
-    if (*next >= steps.size()) {
-      timer->stop();
-      timer->deleteLater();
-      return;
-    }
-    auto* d = qobject_cast<DialogHost*>(QApplication::activeModalWidget());
-    if (!d || !d->isVisible()) return;
-    steps[(*next)++](*d);
-  });
-  timer->start();
-}
+using test::WhenShown;
 
 // A real press on the view, moved along `path` and released at its end.
 void Drag(QWidget* vp, QPoint from, std::vector<QPoint> path) {

@@ -12,6 +12,7 @@
 
 #include "dialogs/dialog_host.h"
 #include "dialogs/progress_window.h"
+#include "gui/dialog_steps.h"
 #include "gui/gui_app.h"
 
 using namespace q;
@@ -20,24 +21,7 @@ namespace {
 
 QApplication& App() { return test::GuiApp(); }
 
-// Runs the steps on the dialog once it is on screen, one per event-loop turn.
-void WhenShown(std::vector<std::function<void(DialogHost&)>> steps) {
-  auto* timer = new QTimer;
-  timer->setInterval(5);
-  auto next = std::make_shared<size_t>(0);
-  QObject::connect(timer, &QTimer::timeout, [timer, steps, next] {
-    auto* d = qobject_cast<DialogHost*>(QApplication::activeModalWidget());
-    if (!d || !d->isVisible() || *next >= steps.size()) {
-      if (*next >= steps.size()) {
-        timer->stop();
-        timer->deleteLater();
-      }
-      return;
-    }
-    steps[(*next)++](*d);
-  });
-  timer->start();
-}
+using test::WhenShown;
 
 const DialogSpec kSpec{150,
                        "Test",

@@ -18,6 +18,7 @@
 #include "document/preferences.h"
 #include "foundation/bytes.h"
 #include "foundation/record_list.h"
+#include "gui/dialog_steps.h"
 #include "gui/gui_app.h"
 #include "render/presets.h"
 #include "support/test_ports.h"
@@ -31,23 +32,7 @@ QApplication& App() { return test::GuiApp(); }
 
 using Step = std::function<void(DialogHost&)>;
 
-// Runs the steps on the dialog once it is on screen, one per event-loop turn.
-void WhenShown(std::vector<Step> steps) {
-  auto* timer = new QTimer;
-  timer->setInterval(5);
-  auto next = std::make_shared<size_t>(0);
-  QObject::connect(timer, &QTimer::timeout, [timer, steps, next] {
-    auto* d = qobject_cast<DialogHost*>(QApplication::activeModalWidget());
-    if (*next >= steps.size()) {
-      timer->stop();
-      timer->deleteLater();
-      return;
-    }
-    if (!d || !d->isVisible()) return;
-    steps[(*next)++](*d);
-  });
-  timer->start();
-}
+using test::WhenShown;
 
 // With QUORREL_GRAB_DIR set, the dialog's picture is kept for a look.
 void Grab(DialogHost& d, const char* name) {

@@ -13,6 +13,7 @@
 #include "dialogs/missing_font_dialog.h"
 #include "dialogs/number_dialog.h"
 #include "foundation/messages.h"
+#include "gui/dialog_steps.h"
 #include "gui/gui_app.h"
 #include "render/font_table.h"
 #include "support/test_ports.h"
@@ -24,23 +25,7 @@ namespace {
 
 QApplication& App() { return test::GuiApp(); }
 
-// Runs the steps on the dialog once it is on screen, one per event-loop turn.
-void WhenShown(std::vector<std::function<void(DialogHost&)>> steps) {
-  auto* timer = new QTimer;
-  timer->setInterval(5);
-  auto next = std::make_shared<size_t>(0);
-  QObject::connect(timer, &QTimer::timeout, [timer, steps, next] {
-    auto* d = qobject_cast<DialogHost*>(QApplication::activeModalWidget());
-    if (*next >= steps.size()) {
-      timer->stop();
-      timer->deleteLater();
-      return;
-    }
-    if (!d || !d->isVisible()) return;
-    steps[(*next)++](*d);
-  });
-  timer->start();
-}
+using test::WhenShown;
 
 // With QUORREL_GRAB_DIR set, the dialog's picture is kept for a look.
 void Grab(DialogHost& d, const char* name) {

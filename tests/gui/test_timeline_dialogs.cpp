@@ -12,6 +12,7 @@
 #include "dialogs/legend_grid_dialog.h"
 #include "dialogs/perspective_dialog.h"
 #include "dialogs/timeline_fonts_dialog.h"
+#include "gui/dialog_steps.h"
 #include "gui/gui_app.h"
 #include "support/test_ports.h"
 #include "textctl/styled_edit.h"
@@ -24,23 +25,7 @@ namespace {
 
 QApplication& App() { return test::GuiApp(); }
 
-// Runs the steps on the dialog once it is on screen, one per event-loop turn.
-void WhenShown(std::vector<std::function<void(DialogHost&)>> steps) {
-  auto* timer = new QTimer;
-  timer->setInterval(5);
-  auto next = std::make_shared<size_t>(0);
-  QObject::connect(timer, &QTimer::timeout, [timer, steps, next] {
-    auto* d = qobject_cast<DialogHost*>(QApplication::activeModalWidget());
-    if (*next >= steps.size()) {
-      timer->stop();
-      timer->deleteLater();
-      return;
-    }
-    if (!d || !d->isVisible()) return;
-    steps[(*next)++](*d);
-  });
-  timer->start();
-}
+using test::WhenShown;
 
 void SetNumberText(DialogHost& d, int id, long v) {
   auto* f = qobject_cast<NumberField*>(d.control(id));
