@@ -124,12 +124,7 @@ int16_t BuildDocumentFromHandoff(const std::string& path, MemHandle& docOut) {
   };
   if (!doc) return fail(kImportNoMemory);
   InitChartDoc(doc, prefs());
-  doc.boxes() = ListCreate(500, 150000, "BOXS");
-  doc.captions() = ListCreate(10, 1000, "CAPS");
-  doc.pictures() = ListCreate(10, 1000, "PICT");
-  doc.events() = ListCreate(10, 1000, "EVEN");
-  if (!doc.boxes() || !doc.captions() || !doc.pictures() || !doc.events())
-    return fail(kImportNoMemory);
+  if (!createEmptyLists(doc)) return fail(kImportNoMemory);
   ChartFileOf(handle) = location;
   // The stored layout of the location, where it fits; the whole path stays
   // beside the block.
