@@ -9,13 +9,21 @@ namespace {
 // second only names her; Carl is a child of the second without saying so.
 FamilyModel SmallFamily() {
   FamilyModel m;
-  m.people = {{.id = "I1", .given = "Ann"},
-              {.id = "I2", .given = "Bob"},
-              {.id = "I3", .given = "Carl"},
-              {.id = "I4", .given = "Dan"}};
+  for (const char* name : {"Ann", "Bob", "Carl", "Dan"}) {
+    Person p;
+    p.id = "I" + std::to_string(m.people.size() + 1);
+    p.given = name;
+    m.people.push_back(p);
+  }
   m.people[0].partnerIn = {0};
-  m.families = {{.id = "F1", .father = 1, .mother = 0, .children = {}, .marriage = {}},
-                {.id = "F2", .father = 3, .mother = 0, .children = {2}, .marriage = {}}};
+  m.families.resize(2);
+  m.families[0].id = "F1";
+  m.families[0].father = 1;
+  m.families[0].mother = 0;
+  m.families[1].id = "F2";
+  m.families[1].father = 3;
+  m.families[1].mother = 0;
+  m.families[1].children = {2};
   m.Index();
   return m;
 }
