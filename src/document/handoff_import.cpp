@@ -90,11 +90,30 @@ struct Columns {
     }
   }
   bool has(Column c) const { return pos[c] >= 0; }
+  // A row is asked for several columns in turn: split() cuts it once, and
+  // the fields come out as GetField would give them.
+  void split(std::string_view line) {
+    split_ = line;
+    fields_.clear();
+    size_t start = 0;
+    for (size_t i = 0; i <= line.size(); ++i)
+      if (i == line.size() || line[i] == '\t' || line[i] == '\r') {
+        fields_.push_back(line.substr(start, i - start));
+        start = i + 1;
+      }
+  }
   std::string text(std::string_view line, Column c) const {
-    return has(c) ? GetField(line, pos[c]) : std::string();
+    if (!has(c)) return {};
+    if (line.data() != split_.data() || line.size() != split_.size()) return GetField(line, pos[c]);
+    if (static_cast<size_t>(pos[c]) >= fields_.size()) return {};
+    return std::string(fields_[pos[c]].substr(0, kMaxFieldLength));
   }
   int16_t shortValue(std::string_view line, Column c) const { return ParseShort(text(line, c)); }
   uint32_t longValue(std::string_view line, Column c) const { return ParseLong(text(line, c)); }
+
+ private:
+  std::string_view split_;
+  std::vector<std::string_view> fields_;
 };
 
 // --- header ---------------------------------------------------------------
@@ -477,6 +496,7 @@ int16_t importData(const uint8_t* data, size_t size, MemHandle docHandle, ChartD
   ImageListWriter images(docHandle, folderOf(file));
   while (reader.next(line)) {
     if (s.added % kMemoryCheckEvery == 0 && MemFreeSpace() < kMinFreeMemory) return kImportNoMemory;
+    s.columns.split(line);
     bool stored = timeline ? storeBarRecord(s, line) : storeTreeRecord(s, line, images);
     if (!stored) return kImportNoMemory;
     ++s.added;

@@ -6,7 +6,10 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <numbers>
+#include <tuple>
 
 #include "foundation/ansi_text.h"
 #include "foundation/bytes.h"
@@ -89,14 +92,55 @@ QFont QtDrawContext::QtFont(const FontSpec& font) {
 
 FontSpec QtDrawContext::selectFont(const FontSpec& font) {
   FontSpec old = DrawContext::selectFont(font);
-  qfont_ = QtFont(font);
-  metrics_.reset();
+  fontChanged();
   return old;
 }
 
+// Measuring selects fonts far more often than it draws with them: the Qt
+// font is made only when it is asked for.
+void QtDrawContext::fontChanged() {
+  qfont_.reset();
+  metrics_.reset();
+  table_ = nullptr;
+}
+
+const QFont& QtDrawContext::qfont() {
+  if (!qfont_) qfont_ = QtFont(state().font);
+  return *qfont_;
+}
+
 const QFontMetricsF& QtDrawContext::metrics() {
-  if (!metrics_) metrics_.emplace(qfont_);
+  if (!metrics_) metrics_.emplace(qfont());
   return *metrics_;
+}
+
+// Measuring asks for the same few fonts over and over, a character at a
+// time; each font's 256 advances and its metrics are taken once and kept for
+// the life of the thread. The values are exactly what the font metrics give.
+const QtDrawContext::FontTable& QtDrawContext::table() {
+  if (table_) return *table_;
+  const FontSpec& f = state().font;
+  thread_local std::map<std::tuple<std::string, int32_t, int32_t, bool, bool>,
+                        std::unique_ptr<FontTable>>
+      tables;
+  auto& slot = tables[{f.face, f.height, f.weight, f.italic, f.underline}];
+  if (!slot) {
+    const QFontMetricsF& fm = metrics();
+    slot = std::make_unique<FontTable>();
+    for (int c = 0; c < 256; ++c)
+      slot->advance[c] =
+          static_cast<int32_t>(std::lround(fm.horizontalAdvance(CharOf(static_cast<char>(c)))));
+    TextMetrics& m = slot->metrics;
+    m.ascent = static_cast<int32_t>(std::lround(fm.ascent()));
+    m.descent = static_cast<int32_t>(std::lround(fm.descent()));
+    m.height = m.ascent + m.descent;
+    m.internalLeading = std::max(0, m.height - qfont().pixelSize());
+    m.externalLeading = std::max(0, static_cast<int32_t>(std::lround(fm.leading())));
+    m.aveCharWidth = static_cast<int32_t>(std::lround(fm.averageCharWidth()));
+    m.maxCharWidth = static_cast<int32_t>(std::lround(fm.maxWidth()));
+  }
+  table_ = slot.get();
+  return *table_;
 }
 
 void QtDrawContext::applyRop() {
@@ -270,31 +314,22 @@ void QtDrawContext::frameRect(const Rect& r, const Brush& brush) {
 void QtDrawContext::setPixel(Point p, Color c) { fillBand(QRect(p.x, p.y, 1, 1), ToQColor(c)); }
 
 std::vector<int32_t> QtDrawContext::charAdvances(std::string_view text) {
+  const FontTable& t = table();
   std::vector<int32_t> adv;
   adv.reserve(text.size());
-  const QFontMetricsF& fm = metrics();
-  for (char c : text)
-    adv.push_back(static_cast<int32_t>(std::lround(fm.horizontalAdvance(CharOf(c)))));
+  for (char c : text) adv.push_back(t.advance[static_cast<uint8_t>(c)]);
   return adv;
 }
 
 Size QtDrawContext::textExtent(std::string_view text) {
+  const FontTable& t = table();
   int32_t w = 0;
-  for (int32_t a : charAdvances(text)) w += a;
-  return {w, textMetrics().height};
+  for (char c : text) w += t.advance[static_cast<uint8_t>(c)];
+  return {w, t.metrics.height};
 }
 
 TextMetrics QtDrawContext::textMetrics() {
-  const QFontMetricsF& fm = metrics();
-  TextMetrics m;
-  m.ascent = static_cast<int32_t>(std::lround(fm.ascent()));
-  m.descent = static_cast<int32_t>(std::lround(fm.descent()));
-  m.height = m.ascent + m.descent;
-  const int32_t em = qfont_.pixelSize();
-  m.internalLeading = std::max(0, m.height - em);
-  m.externalLeading = std::max(0, static_cast<int32_t>(std::lround(fm.leading())));
-  m.aveCharWidth = static_cast<int32_t>(std::lround(fm.averageCharWidth()));
-  m.maxCharWidth = static_cast<int32_t>(std::lround(fm.maxWidth()));
+  TextMetrics m = table().metrics;
   m.weight = state().font.weight;
   return m;
 }
@@ -326,7 +361,7 @@ void QtDrawContext::drawGlyphs(Point p, std::string_view text, std::span<const i
   applyRop();
   if (state().bkMode == BkMode::Opaque)
     painter_->fillRect(QRectF(x, baseline - m.ascent, width, m.height), ToQColor(state().bkColor));
-  painter_->setFont(qfont_);
+  painter_->setFont(qfont());
   painter_->setPen(ToQColor(state().textColor));
   int64_t at = x;
   for (size_t i = 0; i < text.size(); ++i) {
@@ -427,8 +462,7 @@ void QtDrawContext::clearClip() {
 }
 
 void QtDrawContext::stateRestored() {
-  qfont_ = QtFont(state().font);
-  metrics_.reset();
+  fontChanged();
   applyClip();
 }
 

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QString>
 #include <QTransform>
+#include <array>
 #include <optional>
 
 #include "render/draw_context.h"
@@ -66,7 +67,14 @@ class QtDrawContext : public DrawContext {
   void stateRestored() override;
 
  private:
+  struct FontTable {
+    std::array<int32_t, 256> advance{};
+    TextMetrics metrics;
+  };
+  void fontChanged();
+  const QFont& qfont();
   const QFontMetricsF& metrics();
+  const FontTable& table();
   void applyClip();
   void applyRop();
   void segment(Point from, Point to);
@@ -77,8 +85,9 @@ class QtDrawContext : public DrawContext {
   QPainter* painter_;
   double unitsPerInch_;
   QTransform base_;
-  QFont qfont_;
+  std::optional<QFont> qfont_;
   std::optional<QFontMetricsF> metrics_;
+  const FontTable* table_ = nullptr;
 };
 
 QColor ToQColor(const Color& c);
