@@ -1,5 +1,6 @@
 #include "foundation/record_list.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "foundation/bytes.h"
@@ -23,6 +24,8 @@ void setSlot(uint8_t* b, int32_t i, uint32_t v) { wrU32(b, kListHeaderSize + 4u 
 
 // Grows the offset table to n slots. The list must be unlocked; returns false
 // (and changes nothing) when the block cannot grow.
+constexpr int32_t kListGeometricFrom = 4096;
+
 bool growTable(ListHandle list, int32_t n) {
   uint8_t* b = MemLock(list);
   int32_t capacity = rdI32(b, kCapacity);
@@ -132,7 +135,14 @@ bool ListPut(ListHandle list, int32_t index, const void* data, int16_t size, con
   if (newLength > kMaxRecordLength) return false;
   if (newLength == 0 && index >= count) return false;  // nothing there to delete
 
-  if (index >= capacity && !growTable(list, index + kListGrowSlots)) return false;
+  if (index >= capacity) {
+    // Ten slots at a time, as lists have always grown; a long list filled
+    // one record at a time grows by half its table instead, or every tenth
+    // append would move all the data behind the table.
+    int64_t target = index + kListGrowSlots;
+    if (capacity >= kListGeometricFrom) target = std::max<int64_t>(target, capacity + capacity / 2);
+    if (target > 0x3FFFFFFF || !growTable(list, static_cast<int32_t>(target))) return false;
+  }
 
   uint32_t blockSize = MemSize(list);
   b = MemLock(list);
