@@ -257,7 +257,7 @@ bool RunAddPerspectiveCommand(QWidget* owner) {
       AddPerspective(t->firstYear(), ItemOf(1003, 3), static_cast<int32_t>(doc.originX()) + 100,
                      static_cast<int32_t>(doc.originY()) + 100);
   if (i < 0) {
-    ShowMessage(1103);
+    ShowMessage(kMsgLowMemory);
     return false;
   }
   const int result = PerspectiveEventDialog(i, owner);
@@ -282,7 +282,7 @@ bool RunEditAllPerspectivesCommand(QWidget* owner) {
 }
 
 bool RunDeleteAllPerspectivesCommand() {
-  if (ShowMessage(1114) != 1) return false;
+  if (ShowMessage(kMsgDeleteAllPerspectives) != kButtonOk) return false;
   return DeleteAllPerspectives();
 }
 

@@ -1,6 +1,7 @@
 #include "dialogs/perspective_dialog_kit.h"
 
 #include <QComboBox>
+#include <algorithm>
 
 #include "controls/pickers.h"
 #include "foundation/messages.h"
@@ -10,7 +11,10 @@ namespace q::timeline_dialogs {
 
 void SetNumber(DialogHost& d, int id, long lo, long hi, long value) {
   if (NumberField* f = Number(d, id)) {
-    f->setRange(lo, hi);
+    // The chart's own value is always allowed, so that confirming a dialog
+    // unchanged leaves the chart as it was (a year before the range's floor,
+    // a grid step above the number of bars).
+    f->setRange(std::min(lo, value), std::max(hi, value));
     f->setValue(value);
   }
 }

@@ -27,7 +27,7 @@ inline ControlSpec PopupSpec(int id, int x, int y, int w = 40) {
   return {id, ControlKind::Kit, "", x, y, w, 12, static_cast<int>(KitKind::PopupField)};
 }
 
-// Sets a number field's range, then its value (the field clamps to the range).
+// Sets a number field's range, widened to take in `value`, then the value.
 void SetNumber(DialogHost& d, int id, long lo, long hi, long value);
 // The value when it lies in the field's range; else message 1111 and false.
 bool CheckedNumber(DialogHost& d, int id, long& value);

@@ -285,24 +285,32 @@ TEST_F(PerspectiveTest, NarrowBarsAreHitAcrossTheirCross) {
   EXPECT_TRUE(BarHit(bar, 55, 56));
 }
 
-TEST_F(PerspectiveTest, BarDeletionAndSaveRefitTheSpanExactly) {
+TEST_F(PerspectiveTest, BarEditsFitTheSpanToTheBarsAndKeepEveryPerspective) {
   AddBar(1812, 1870);
   AddBar(1833, 1901);
   AddBar(1840, 1899);
+  AddBar(0, 0, "Undated");  // no years: no say in the span
   Add(1820, "Before the second");
   Add(1850, "Kept");
   LayoutTimeline(0);
+  RepositionPerspectives();
   TimelineBarRecord b = Bar(0);
   TimelineMouse m;
   m.ctrl = m.shift = true;
   EXPECT_EQ(BarMouse(0, b.x() + 1, b.y() + 1, false, m), 0);  // single presses pass
   ASSERT_EQ(BarMouse(0, b.x() + 1, b.y() + 1, true, m), 1);
-  EXPECT_EQ(ListCount(doc.boxes()), 2);
-  EXPECT_EQ(header.firstYear(), 1833);
+  EXPECT_EQ(ListCount(doc.boxes()), 3);
+  // The bars alone would start at 1833; the perspective at 1820 holds the
+  // span open instead of being deleted.
+  EXPECT_EQ(header.firstYear(), 1820);
   EXPECT_EQ(header.lastYear(), 1901);
-  EXPECT_EQ(Years(), (std::vector<int>{1850}));
+  EXPECT_EQ(Years(), (std::vector<int>{1820, 1850}));
+  for (int32_t i = 0; i < 2; ++i) {
+    const EventRecord e = Event(i);
+    EXPECT_EQ(e.pointer().pointX(e.pointer().pointCount() - 1), YearToX(header, e.year()));
+  }
 
-  // Save without changes still fits the span to the bars.
+  // Save without changes still fits the span to bars and perspectives.
   header.firstYear() = 1700;
   header.lastYear() = 2000;
   m.ctrl = m.shift = false;
@@ -311,17 +319,24 @@ TEST_F(PerspectiveTest, BarDeletionAndSaveRefitTheSpanExactly) {
   b = Bar(1);
   ASSERT_EQ(BarMouse(1, b.x() + 1, b.y() + 1, true, m), 1);
   EXPECT_EQ(dialogs, 1);
-  EXPECT_EQ(header.firstYear(), 1833);
+  EXPECT_EQ(header.firstYear(), 1820);
   EXPECT_EQ(header.lastYear(), 1901);
-  const EventRecord e = Event(0);
+  const EventRecord e = Event(1);
   EXPECT_EQ(e.pointer().pointX(e.pointer().pointCount() - 1), YearToX(header, 1850));
 
-  // Removing every bar keeps the span instead of turning it backwards.
+  // Without dated bars the perspectives alone give the span; with nothing
+  // at all it stays instead of turning backwards.
   RemoveBar(1);
   RemoveBar(0);
   RefitTimeline(true);
-  EXPECT_EQ(header.firstYear(), 1833);
-  EXPECT_EQ(Years(), (std::vector<int>{1850}));
+  EXPECT_EQ(header.firstYear(), 1820);
+  EXPECT_EQ(header.lastYear(), 1850);
+  EXPECT_EQ(Years(), (std::vector<int>{1820, 1850}));
+  RemovePerspective(1);
+  RemovePerspective(0);
+  RefitTimeline(true);
+  EXPECT_EQ(header.firstYear(), 1820);
+  EXPECT_EQ(header.lastYear(), 1850);
 }
 
 TEST_F(PerspectiveTest, PerspectiveMouseDragsEditsAndDeletes) {

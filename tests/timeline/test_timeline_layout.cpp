@@ -56,10 +56,11 @@ TEST_F(TimelineLayoutTest, BarWidthsFollowTheYears) {
     int16_t first, last, start, stop;
     int32_t x, width;
   } cases[] = {
-      {1900, 2000, 1950, 1950, 82 + 164, 0},    // born and died the same year
-      {1900, 1900, 1900, 1901, 82, 328},        // a span of 0 counts as 1
-      {1900, 2000, 1890, 1910, 82 - 32, 65},    // before the scale: left of it
-      {1900, 2000, 1960, 1940, 82 + 196, -65},  // stop before start: kept as given
+      {1900, 2000, 1950, 1950, 82 + 164, 0},  // born and died the same year
+      {1900, 1900, 1900, 1901, 82, 328},      // a span of 0 counts as 1
+      {1900, 2000, 1890, 1910, 82 - 32, 65},  // before the scale: left of it
+      {1900, 2000, 1960, 1940, 82 + 196, 0},  // stop before start: no negative bar
+      {-500, 1980, -500, -430, 82, 9},        // years before Christ
   };
   AddBar(0, 0);
   for (const Case& c : cases) {
