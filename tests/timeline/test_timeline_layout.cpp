@@ -75,6 +75,53 @@ TEST_F(TimelineLayoutTest, BarWidthsFollowTheYears) {
   }
 }
 
+TEST_F(TimelineLayoutTest, TheLabelColumnNeverTakesMoreThanTwoThirds) {
+  AddBar(1900, 2000, "Short");
+  AddBar(1950, 2000, std::string(120, 'W'));
+  Bar(0).nameWidth() = 30;
+  Bar(1).nameWidth() = 800;
+  // A column for an 800-point name would leave the 400-point area no scale.
+  LayoutTimeline(800);
+  EXPECT_EQ(header.labelWidth(), 266);
+  EXPECT_EQ(LabelColumnLimit(400), 266);
+  EXPECT_EQ(Bar(0).x(), 10 + 266);
+  EXPECT_EQ(Bar(0).width(), 400 - 266);  // the scale still runs left to right
+  EXPECT_EQ(Bar(1).x(), 10 + 266 + 67);
+  // The short name still ends at the scale; the long one starts at the
+  // column's edge (the painter cuts it) and keeps its measured width.
+  EXPECT_EQ(Bar(0).nameX(), 10 + 266 - 30);
+  EXPECT_EQ(Bar(1).nameX(), 10 + 2);
+  EXPECT_EQ(Bar(1).nameWidth(), 800);
+  // Names that fit get their column as before.
+  LayoutTimeline(100);
+  EXPECT_EQ(header.labelWidth(), 102);
+  // A kept column as wide as the area (an area resized under it) is capped.
+  header.labelWidth() = 450;
+  LayoutTimeline(0);
+  EXPECT_EQ(header.labelWidth(), 266);
+  EXPECT_GE(Bar(0).width(), 0);
+}
+
+TEST_F(TimelineLayoutTest, UndatedBarsHaveNoSayInTheSpanAndNoBar) {
+  AddBar(0, 0, "Unknown");
+  AddBar(-500, -430);
+  AddBar(1900, 1980);
+  AddBar(0, 0, "Also unknown");
+  const YearRange r = BarYearRange();
+  EXPECT_EQ(r.first, -500);
+  EXPECT_EQ(r.last, 1980);
+  header.firstYear() = -500;
+  header.lastYear() = 1980;
+  LayoutTimeline(0);
+  for (int32_t i : {0, 3}) {
+    // At the start of the scale with no width: never left of the area.
+    EXPECT_EQ(Bar(i).x(), 82) << i;
+    EXPECT_EQ(Bar(i).width(), 0) << i;
+  }
+  EXPECT_EQ(Bar(1).x(), 82);
+  EXPECT_EQ(Bar(2).x(), 82 + 2400 * 328 / 2480);
+}
+
 TEST_F(TimelineLayoutTest, WithoutBarsOnlyTheGridIsSet) {
   LayoutTimeline(0);
   // gap = 100 - 10, half = 0.
