@@ -7,6 +7,7 @@
 
 #include "foundation/files.h"
 #include "foundation/memory.h"
+#include "foundation/messages.h"
 #include "support/test_ports.h"
 #include "timeline/bar_edit.h"
 #include "timeline/legend.h"
@@ -103,6 +104,37 @@ TEST_F(PerspectiveTest, SetFilesRoundTripAndAddToWhatIsThere) {
   EXPECT_EQ(Years(), (std::vector<int>{1910, 1969, 1910, 1969}));
   EXPECT_FALSE(ReadPerspectiveSet((dir / "missing.tlp").string()));
   std::filesystem::remove_all(dir);
+}
+
+TEST_F(PerspectiveTest, SetFilesKeepLineBreaksAndNeverSplitALongLine) {
+  Add(1910, "War\rand peace");
+  Add(1969, "Moon\tlanding");
+  // One line per label: the break as 0xC2, the tab (a field end) a space.
+  const std::string set = FormatPerspectiveSet();
+  EXPECT_EQ(set,
+            "1910\tWar\xC2"
+            "and peace\r1969\tMoon landing\r");
+  RemovePerspective(1);
+  RemovePerspective(0);
+  EXPECT_EQ(ReadPerspectiveSetText(set), 2);
+  EXPECT_EQ(Text(0), "War\rand peace");
+  EXPECT_EQ(Text(1), "Moon landing");
+
+  // The rest of a line past the limit is not read as a line of its own.
+  RemovePerspective(1);
+  RemovePerspective(0);
+  const std::string longLine = "1950\t" + std::string(1024 - 5, 'x') + "1960\tBogus\r1970\tNext\r";
+  EXPECT_EQ(ReadPerspectiveSetText(longLine), 2);
+  EXPECT_EQ(Years(), (std::vector<int>{1950, 1970}));
+  EXPECT_EQ(Text(0), std::string(1024 - 5, 'x'));
+}
+
+TEST_F(PerspectiveTest, AnUnreadableSetSaysSo) {
+  test::ScopedUi scoped;
+  EXPECT_FALSE(ReadPerspectiveSet("/nonexistent/folder/set.tlp"));
+  ASSERT_EQ(scoped.ui.messages.size(), 1u);
+  EXPECT_EQ(scoped.ui.messages[0].number, kMsgCannotOpen);
+  EXPECT_EQ(scoped.ui.messages[0].text, "Quorrel is unable to open this file.");
 }
 
 TEST_F(PerspectiveTest, SplitPutsTheEarlierHalfLeftStackedUpAndTheRestRightStackedDown) {
