@@ -78,7 +78,7 @@ int LegendGridDialog(QWidget* owner) {
                                     {108, ControlKind::Label, "Bold Years:", 8, 60, 50, 10},
                                     PopupSpec(kBoldYears, 60, 60),
                                     {113, ControlKind::Label, "Font:", 8, 78, 50, 10},
-                                    {kFont, ControlKind::Combo, "", 60, 76, 100, 60},
+                                    {kFont, ControlKind::Combo, "", 60, 76, 100, 14},
                                     {114, ControlKind::Label, "Size:", 8, 94, 50, 10},
                                     PopupSpec(kSize, 60, 94),
                                     {115, ControlKind::Label, "Every:", 8, 112, 50, 10},

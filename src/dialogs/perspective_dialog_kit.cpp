@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "controls/pickers.h"
+#include "controls/sample_controls.h"
 #include "foundation/messages.h"
 #include "render/font_table.h"
 
@@ -25,6 +26,10 @@ bool CheckedNumber(DialogHost& d, int id, long& value) {
   if (!f->checkValue(false)) return false;
   value = f->value();
   return true;
+}
+
+void SetSample(DialogHost& d, int id, int value) {
+  if (auto* s = qobject_cast<ValueSample*>(d.control(id))) s->setValue(value);
 }
 
 void SetPopupText(DialogHost& d, int id, const QString& text) {
@@ -72,7 +77,6 @@ int PickSizeAt(DialogHost& d, int id, int current) {
   return chosen < 1 ? current : chosen;
 }
 
-QString ColorText(int code) { return QStringLiteral("Color %1").arg(code); }
 QString SizeText(int points) { return QStringLiteral("%1 pt").arg(points); }
 
 std::string StyledBytes(DialogHost& d, int id) {

@@ -28,7 +28,7 @@ int TimelineFontsDialog(QWidget* owner) {
                                 70,
                                 {
                                     {100, ControlKind::Label, "Text Font:", 8, 8, 50, 10},
-                                    {103, ControlKind::Combo, "", 60, 6, 130, 60},
+                                    {103, ControlKind::Combo, "", 60, 6, 130, 14},
                                     {101, ControlKind::Label, "Text Size:", 8, 28, 50, 10},
                                     PopupSpec(104, 60, 28),
                                     {2, ControlKind::Button, "Cancel", 98, 50, 44, 14},

@@ -6,10 +6,12 @@
 #include <QTimer>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
 #include "controls/number_field.h"
+#include "controls/sample_controls.h"
 #include "dialogs/bar_dialog.h"
 #include "dialogs/dialog_host.h"
 #include "dialogs/legend_grid_dialog.h"
@@ -297,6 +299,71 @@ TEST_F(TimelineDialogTest, TimelineFontsFitTheHeightAndCannotBeUndone) {
   // Optimize Height: one row per bar of max(bar height, text size) + shadow + 4.
   EXPECT_EQ(header.height(), 2 * (10 + 2 + 4) + 10 + 4);
   EXPECT_EQ(doc.undo(), 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// The value samples of a dialog, by control id: (kind, value).
+std::map<int, std::pair<SampleKind, int>> Samples(DialogHost& d, std::vector<int> ids) {
+  std::map<int, std::pair<SampleKind, int>> out;
+  for (int id : ids)
+    if (auto* s = qobject_cast<ValueSample*>(d.control(id))) out[id] = {s->kind(), s->value()};
+  return out;
+}
+
+// The font box covers no other control.
+void ExpectFontBoxClear(DialogHost& d, int comboId) {
+  QWidget* combo = d.control(comboId);
+  ASSERT_NE(combo, nullptr);
+  for (QWidget* w : d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    if (w == combo || !w->isVisible()) continue;
+    EXPECT_FALSE(combo->geometry().intersects(w->geometry()))
+        << "font box " << comboId << " covers " << w->metaObject()->className() << " at "
+        << w->x() << "," << w->y();
+  }
+}
+
+TEST_F(TimelineDialogTest, ColourPatternAndEndSamplesShowTheirValues) {
+  AddBar(1920, 1980, "Ann");
+  {
+    ListBinding bars(doc.boxes());
+    TimelineBarRecord(bars[0]).barShadowColor() = 33;
+  }
+  std::map<int, std::pair<SampleKind, int>> bar, event, all;
+  WhenShown({[&](DialogHost& d) { bar = Samples(d, {113, 115, 117}); },
+             [](DialogHost& d) { d.command(2); }});
+  TimelineBarDialog(0);
+  EXPECT_EQ(bar, (std::map<int, std::pair<SampleKind, int>>{{113, {SampleKind::Fill, 40}},
+                                                             {115, {SampleKind::ShadowColor, 33}},
+                                                             {117, {SampleKind::TextColor, 117}}}));
+  doc.eventDefaults(4) = 2;  // dashed
+  doc.eventDefaults(5) = 1;  // arrow
+  const int32_t i = AddPerspective(1950, "War", 10, 10);
+  WhenShown({[&](DialogHost& d) { event = Samples(d, {108, 110, 112, 114}); },
+             [](DialogHost& d) { d.command(2); }});
+  PerspectiveEventDialog(i);
+  EXPECT_EQ(event[108].first, SampleKind::BorderColor);
+  EXPECT_EQ(event[110], (std::pair<SampleKind, int>{SampleKind::LinePattern, 2}));
+  EXPECT_EQ(event[112].first, SampleKind::TextColor);
+  EXPECT_EQ(event[114].first, SampleKind::PenWidth);
+  WhenShown({[&](DialogHost& d) {
+               all = Samples(d, {104, 106, 110, 112, 114});
+               ExpectFontBoxClear(d, 108);
+             },
+             [](DialogHost& d) { d.command(2); }});
+  PerspectivesDialog();
+  EXPECT_EQ(all[112], (std::pair<SampleKind, int>{SampleKind::LinePattern, 2}));
+  EXPECT_EQ(all[114], (std::pair<SampleKind, int>{SampleKind::PointerTip, 1}));
+  EXPECT_EQ(all.size(), 5u);
+
+  WhenShown({[](DialogHost& d) { ExpectFontBoxClear(d, 103); },
+             [](DialogHost& d) { d.command(2); }});
+  LegendGridDialog();
+  WhenShown({[](DialogHost& d) { ExpectFontBoxClear(d, 103); },
+             [](DialogHost& d) { d.command(2); }});
+  TimelineFontsDialog();
 }
 
 }  // namespace
