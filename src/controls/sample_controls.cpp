@@ -146,9 +146,7 @@ void ValueSample::paintEvent(QPaintEvent*) {
     case SampleKind::LinePattern:
       DrawPicture(p, kPatternPictures + (c >= 1 && c <= 3 ? c : 0));
       break;
-    case SampleKind::PointerTip:
-      DrawPicture(p, kTipPictures + (c >= 1 && c <= 3 ? c : 0));
-      break;
+    case SampleKind::PointerTip: DrawPicture(p, kTipPictures + (c >= 1 && c <= 3 ? c : 0)); break;
     case SampleKind::ConnectShape:
       DrawPicture(p, kShapePictures + (c == 1 || c == 2 ? c : 0));
       break;

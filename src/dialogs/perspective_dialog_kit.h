@@ -30,7 +30,15 @@ inline ControlSpec PopupSpec(int id, int x, int y, int w = 40) {
 // A picture button that opens a picker while the mouse is down, and the
 // sample that shows its value ("\xB0F" fill colour, "\xB0X" pattern ...).
 inline ControlSpec PickerSpec(int id, int x, int y) {
-  return {id, ControlKind::Kit, "\xB0" "1400", x, y, 12, 12, static_cast<int>(KitKind::BitmapButton)};
+  return {id,
+          ControlKind::Kit,
+          "\xB0"
+          "1400",
+          x,
+          y,
+          12,
+          12,
+          static_cast<int>(KitKind::BitmapButton)};
 }
 inline ControlSpec SampleSpec(int id, const char* kind, int x, int y, int w = 40) {
   return {id, ControlKind::Kit, kind, x, y, w, 12, static_cast<int>(KitKind::ValueSample)};

@@ -179,9 +179,16 @@ void CleanUpPerspectives(bool split) {
       y -= r;
       e.y() = Lo32(y);
     }
+    // The right-hand labels stay on the page (or at least within the area
+    // where the area is wider): a late year near the right end would
+    // otherwise push its label off the printout.
+    int64_t right = int64_t{t.x()} + t.width();
+    if (doc.pageWidth() > 0)
+      right = std::max<int64_t>(
+          right, int64_t{doc.pageWidth()} * std::max<uint32_t>(doc.pagesAcross(), 1) - 12);
     for (int64_t k = m; k < n; ++k) {
       EventRecord e = at(k);
-      e.x() = Lo32(int64_t{YearToX(t, e.year())} + 5);
+      e.x() = Lo32(std::min<int64_t>(int64_t{YearToX(t, e.year())} + 5, right - e.width()));
       e.y() = Lo32(y);
       y += r;
     }
@@ -346,8 +353,10 @@ bool PerspectiveHit(int32_t index, int64_t px, int64_t py) {
   ListBinding events(doc.events());
   if (index >= events.count() || !CompleteEvent(events[index])) return false;
   EventRecord e(events[index]);
-  return e.x() <= px && px <= int64_t{e.x()} + e.width() && e.y() <= py &&
-         py <= int64_t{e.y()} + e.height();
+  // Strictly inside, as every movable object is hit: a press on the edge
+  // belongs to whatever lies beside it.
+  return e.x() < px && px < int64_t{e.x()} + e.width() && e.y() < py &&
+         py < int64_t{e.y()} + e.height();
 }
 
 }  // namespace q

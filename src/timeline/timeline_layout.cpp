@@ -214,7 +214,13 @@ void SetTimelineSize(int32_t pages, bool optimizeHeight) {
       std::max<int64_t>(t.barHeight(), t.textPointSize()) + int64_t{t.barShadowDepth()} + 4;
   if (pages > 0) {
     t.x() = Lo32(m);
-    t.width() = Lo32(int64_t{doc.pageWidth()} * pages - 12 - 2 * m);
+    const int64_t width = int64_t{doc.pageWidth()} * pages - 12 - 2 * m;
+    // Without a page size the area keeps a width of its own rather than a
+    // negative one.
+    if (width > 0)
+      t.width() = Lo32(width);
+    else if (t.width() <= 0)
+      t.width() = 100;
   }
   if (optimizeHeight) {
     t.height() = Lo32(P * n + t.legendPointSize() + 4);

@@ -320,8 +320,8 @@ void ExpectFontBoxClear(DialogHost& d, int comboId) {
   for (QWidget* w : d.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     if (w == combo || !w->isVisible()) continue;
     EXPECT_FALSE(combo->geometry().intersects(w->geometry()))
-        << "font box " << comboId << " covers " << w->metaObject()->className() << " at "
-        << w->x() << "," << w->y();
+        << "font box " << comboId << " covers " << w->metaObject()->className() << " at " << w->x()
+        << "," << w->y();
   }
 }
 
@@ -332,16 +332,20 @@ TEST_F(TimelineDialogTest, ColourPatternAndEndSamplesShowTheirValues) {
     TimelineBarRecord(bars[0]).barShadowColor() = 33;
   }
   std::map<int, std::pair<SampleKind, int>> bar, event, all;
-  WhenShown({[&](DialogHost& d) { bar = Samples(d, {113, 115, 117}); },
+  WhenShown({[&](DialogHost& d) {
+               bar = Samples(d, {113, 115, 117});
+             },
              [](DialogHost& d) { d.command(2); }});
   TimelineBarDialog(0);
   EXPECT_EQ(bar, (std::map<int, std::pair<SampleKind, int>>{{113, {SampleKind::Fill, 40}},
-                                                             {115, {SampleKind::ShadowColor, 33}},
-                                                             {117, {SampleKind::TextColor, 117}}}));
+                                                            {115, {SampleKind::ShadowColor, 33}},
+                                                            {117, {SampleKind::TextColor, 117}}}));
   doc.eventDefaults(4) = 2;  // dashed
   doc.eventDefaults(5) = 1;  // arrow
   const int32_t i = AddPerspective(1950, "War", 10, 10);
-  WhenShown({[&](DialogHost& d) { event = Samples(d, {108, 110, 112, 114}); },
+  WhenShown({[&](DialogHost& d) {
+               event = Samples(d, {108, 110, 112, 114});
+             },
              [](DialogHost& d) { d.command(2); }});
   PerspectiveEventDialog(i);
   EXPECT_EQ(event[108].first, SampleKind::BorderColor);
@@ -358,11 +362,11 @@ TEST_F(TimelineDialogTest, ColourPatternAndEndSamplesShowTheirValues) {
   EXPECT_EQ(all[114], (std::pair<SampleKind, int>{SampleKind::PointerTip, 1}));
   EXPECT_EQ(all.size(), 5u);
 
-  WhenShown({[](DialogHost& d) { ExpectFontBoxClear(d, 103); },
-             [](DialogHost& d) { d.command(2); }});
+  WhenShown(
+      {[](DialogHost& d) { ExpectFontBoxClear(d, 103); }, [](DialogHost& d) { d.command(2); }});
   LegendGridDialog();
-  WhenShown({[](DialogHost& d) { ExpectFontBoxClear(d, 103); },
-             [](DialogHost& d) { d.command(2); }});
+  WhenShown(
+      {[](DialogHost& d) { ExpectFontBoxClear(d, 103); }, [](DialogHost& d) { d.command(2); }});
   TimelineFontsDialog();
 }
 

@@ -170,6 +170,26 @@ TEST_F(PerspectiveTest, SplitPutsTheEarlierHalfLeftStackedUpAndTheRestRightStack
   }
 }
 
+TEST_F(PerspectiveTest, SplitKeepsLateLabelsOnThePageAndEdgesAreMisses) {
+  Add(1910, "E");
+  const int32_t late = Add(1995, std::string(60, 'W'));  // far wider than what is left
+  CleanUpPerspectives(true);
+  EventRecord e = Event(late);
+  // The page is 540 wide; the area ends at 410.
+  EXPECT_LE(e.x() + e.width(), 540 - 12);
+  EXPECT_LT(e.x(), YearToX(header, 1995) + 5);
+  const int n = e.pointer().pointCount();
+  EXPECT_EQ(e.pointer().pointX(n - 1), YearToX(header, 1995));
+
+  // A press exactly on a label's edge is no hit; one inside is.
+  e = Event(0);
+  const int64_t x = e.x(), y = e.y(), r = x + e.width(), b = y + e.height();
+  EXPECT_TRUE(PerspectiveHit(0, x + 1, y + 1));
+  EXPECT_TRUE(PerspectiveHit(0, r - 1, b - 1));
+  for (auto [px, py] : {std::pair{x, y + 1}, {r, y + 1}, {x + 1, y}, {x + 1, b}})
+    EXPECT_FALSE(PerspectiveHit(0, px, py)) << px << "," << py;
+}
+
 TEST_F(PerspectiveTest, LeftPutsTheEarliestNearestTheAreaAndMakesRoomAbove) {
   header.y() = 5;
   header.x() = 0;

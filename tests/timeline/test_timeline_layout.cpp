@@ -122,6 +122,18 @@ TEST_F(TimelineLayoutTest, UndatedBarsHaveNoSayInTheSpanAndNoBar) {
   EXPECT_EQ(Bar(2).x(), 82 + 2400 * 328 / 2480);
 }
 
+TEST_F(TimelineLayoutTest, SetWidthWithoutAPageSizeKeepsAPositiveWidth) {
+  doc.pageWidth() = 0;
+  SetTimelineSize(2, false);
+  EXPECT_EQ(header.width(), 400);
+  header.width() = 0;
+  SetTimelineSize(1, false);
+  EXPECT_GT(header.width(), 0);
+  doc.pageWidth() = 540;
+  SetTimelineSize(1, false);
+  EXPECT_EQ(header.width(), 540 - 12 - 2 * header.x());
+}
+
 TEST_F(TimelineLayoutTest, WithoutBarsOnlyTheGridIsSet) {
   LayoutTimeline(0);
   // gap = 100 - 10, half = 0.
