@@ -21,8 +21,11 @@ bool BarHit(TimelineBarRecord bar, int64_t px, int64_t py) {
   if (!bar || bar.recordLength() < kBarFixedSize) return false;
   const int64_t x = bar.x(), y = bar.y(), w = bar.width(), h = bar.height();
   if (py < y || py > y + h) return false;
-  if (x <= px && px <= x + w) return true;
   if (bar.nameX() <= px && px <= int64_t{bar.nameX()} + bar.nameWidth()) return true;
+  // A person without years shows only the name: there is no bar or cross
+  // to press.
+  if (!BarIsDated(bar)) return false;
+  if (x <= px && px <= x + w) return true;
   return w < 9 && x - h / 2 <= px && px <= x + h / 2;
 }
 

@@ -8,7 +8,7 @@
 namespace q {
 
 // Whether a chart point is on the bar, its name, or (for bars narrower than
-// 9 points) the cross drawn in its place.
+// 9 points) the cross drawn in its place; an undated bar only by its name.
 bool BarHit(TimelineBarRecord bar, int64_t px, int64_t py);
 bool RemoveBar(int32_t index);
 // Fits the span to the dated bars, widened to keep every perspective's year,

@@ -7,8 +7,10 @@
 #include "document/build_doc.h"
 #include "foundation/memory.h"
 #include "support/test_ports.h"
+#include "timeline/bar_edit.h"
 #include "timeline/timeline_fixture.h"
 #include "timeline/timeline_layout.h"
+#include "tree/adjust.h"
 
 using namespace q;
 
@@ -132,6 +134,28 @@ TEST_F(TimelineLayoutTest, SetWidthWithoutAPageSizeKeepsAPositiveWidth) {
   doc.pageWidth() = 540;
   SetTimelineSize(1, false);
   EXPECT_EQ(header.width(), 540 - 12 - 2 * header.x());
+}
+
+TEST_F(TimelineLayoutTest, UndatedPeopleNeverMoveTheChart) {
+  doc.orientation() = 1;
+  AddBar(1900, 1950, "Ann");
+  AddBar(0, 0, "Nobody knows");
+  AddBar(1920, 1990, "Bob");
+  header.firstYear() = 1900;
+  header.lastYear() = 1990;
+  ASSERT_TRUE(RunTimelineStartCommand());
+  MoveChartTopLeft();
+  // The area and its names start at the margin; nothing lies left of it.
+  const ChartRect b = ChartBounds(false);
+  EXPECT_EQ(b.left, header.x());
+  EXPECT_LT(header.x(), 40);
+  int32_t undated = 0;
+  while (Name(undated) != "Nobody knows") ++undated;
+  const TimelineBarRecord u = Bar(undated);
+  EXPECT_EQ(u.x(), header.x() + header.labelWidth());
+  // Its name is pressed; the empty place where a bar would start is not.
+  EXPECT_TRUE(BarHit(u, u.nameX() + 1, u.y() + 1));
+  EXPECT_FALSE(BarHit(u, u.x() + 1, u.y() + 1));
 }
 
 TEST_F(TimelineLayoutTest, WithoutBarsOnlyTheGridIsSet) {
