@@ -45,7 +45,13 @@ void NumberLine::keyPressEvent(QKeyEvent* e) {
   bool printable = !typed.isEmpty() && typed[0].isPrint();
   if (printable && !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
     for (QChar c : typed) {
-      if (c < QChar('0') || c > QChar('9')) {
+      // A minus sign only where a negative number may start: years before
+      // Christ are ordinary values in a timeline.
+      const int at = hasSelectedText() ? selectionStart() : cursorPosition();
+      const int rest = hasSelectedText() ? selectionStart() + selectionLength() : at;
+      const bool minus = c == QChar('-') && field_->minimum() < 0 && at == 0 &&
+                         !text().mid(rest).startsWith(QChar('-'));
+      if (!minus && (c < QChar('0') || c > QChar('9'))) {
         ui().beep(0);
         return;
       }
@@ -87,14 +93,13 @@ void NumberField::setValue(long value) {
 
 long NumberField::value() const {
   const QString t = line_->text().left(kMaxDigits);
+  const bool negative = t.startsWith(QChar('-'));
   long v = 0;
-  bool any = false;
-  for (QChar c : t) {
+  for (QChar c : t.mid(negative ? 1 : 0)) {
     if (c < QChar('0') || c > QChar('9')) break;
     v = v * 10 + c.digitValue();
-    any = true;
   }
-  return any ? v : 0;
+  return negative ? -v : v;
 }
 
 bool NumberField::checkValue(bool repair) {

@@ -16,7 +16,8 @@ constexpr int kNumberFieldHeight = 23;
 
 class NumberField;
 
-// The edit line inside a number field: digits only, keys step the value.
+// The edit line inside a number field: digits (and a leading minus sign when
+// the range allows negative numbers) only, keys step the value.
 class NumberLine : public QLineEdit {
   Q_OBJECT
 
@@ -43,7 +44,7 @@ class NumberField : public QWidget {
   long maximum() const { return max_; }
   // Clamps, shows the number and selects it.
   void setValue(long value);
-  // The edit text as a decimal number.
+  // The edit text as a decimal number, a leading minus sign included.
   long value() const;
   // Inside the range: true. Otherwise, with `repair` the value is clamped
   // (true); without it the user is told the range, the field takes the focus

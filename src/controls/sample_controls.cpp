@@ -35,6 +35,7 @@ QString Field(int entry, int index) {
 constexpr int kShapePictures = 1900;    // 90 degree, horizontal, vertical
 constexpr int kPatternPictures = 1903;  // solid, dotted, dashed, dash-dot
 constexpr int kCornerPictures = 1910;   // corner ornaments from 1
+constexpr int kTipPictures = 1907;      // none, arrow, dot, open arrow
 
 void DrawPicture(QPainter& p, int number) {
   QPixmap pm = KitPicture(number);
@@ -56,7 +57,7 @@ void DrawFillPicture(QPainter& p) {
 SampleKind SampleKindOf(const QString& templateText) {
   qsizetype mark = templateText.indexOf(QChar(0x00B0));
   if (mark < 0) return SampleKind::None;
-  static const char kLetters[] = "FTPBbSsElteXC";
+  static const char kLetters[] = "FTPBbSsElteXCA";
   SampleKind kind = SampleKind::None;
   for (QChar c : templateText.mid(mark + 1)) {
     const char* at = c.unicode() < 128 ? std::strchr(kLetters, c.toLatin1()) : nullptr;
@@ -145,6 +146,7 @@ void ValueSample::paintEvent(QPaintEvent*) {
     case SampleKind::LinePattern:
       DrawPicture(p, kPatternPictures + (c >= 1 && c <= 3 ? c : 0));
       break;
+    case SampleKind::PointerTip: DrawPicture(p, kTipPictures + (c >= 1 && c <= 3 ? c : 0)); break;
     case SampleKind::ConnectShape:
       DrawPicture(p, kShapePictures + (c == 1 || c == 2 ? c : 0));
       break;

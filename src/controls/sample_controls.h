@@ -28,6 +28,7 @@ enum class SampleKind : uint16_t {
   ConnectShape = 11,  // e
   LinePattern = 12,   // X
   Corner = 13,        // C
+  PointerTip = 14,    // A: the end mark of a perspective's pointer
 };
 
 // The kind named by the letters after the first '°' of a template text; the

@@ -62,15 +62,24 @@ int TimelineBarDialog(int32_t index, QWidget* owner) {
           {123, ControlKind::Label, "Year:", 130, 60, 25, 10},
           NumberSpec(kDeath, 157, 58),
           {kLiving, ControlKind::CheckBox, "Living", 200, 60, 40, 10},
-          {124, ControlKind::Label, "Fill:", 8, 80, 30, 10},
-          PopupSpec(kFill, 40, 80),
-          {kFillSample, ControlKind::Label, "", 85, 80, 40, 10},
-          {125, ControlKind::Label, "Shadow:", 8, 96, 30, 10},
-          PopupSpec(kShadow, 40, 96),
-          {kShadowSample, ControlKind::Label, "", 85, 96, 40, 10},
-          {126, ControlKind::Label, "Text:", 8, 112, 30, 10},
-          PopupSpec(kText, 40, 112),
-          {kTextSample, ControlKind::Label, "", 85, 112, 40, 10},
+          {124, ControlKind::Label, "Fill:", 8, 81, 30, 10},
+          PickerSpec(kFill, 40, 80),
+          SampleSpec(kFillSample,
+                     "\xB0"
+                     "F",
+                     54, 80),
+          {125, ControlKind::Label, "Shadow:", 8, 97, 30, 10},
+          PickerSpec(kShadow, 40, 96),
+          SampleSpec(kShadowSample,
+                     "\xB0"
+                     "S",
+                     54, 96),
+          {126, ControlKind::Label, "Text:", 8, 113, 30, 10},
+          PickerSpec(kText, 40, 112),
+          SampleSpec(kTextSample,
+                     "\xB0"
+                     "T",
+                     54, 112),
           {kBold, ControlKind::CheckBox, "Bold", 140, 80, 50, 10},
           {kBorder, ControlKind::CheckBox, "Border", 140, 96, 50, 10},
           {kDelete, ControlKind::Button, "Delete...", 8, 138, 50, 14},
@@ -89,12 +98,9 @@ int TimelineBarDialog(int32_t index, QWidget* owner) {
         d.setChecked(kBorder, bar.barBorderColor() != 0);
         [[fallthrough]];
       case kDialogRefresh:
-        SetPopupText(d, kFill, ColorText(bar.barFillColor()));
-        SetPopupText(d, kShadow, ColorText(bar.barShadowColor()));
-        SetPopupText(d, kText, ColorText(bar.barTextColor()));
-        d.setText(kFillSample, ColorText(bar.barFillColor()));
-        d.setText(kShadowSample, ColorText(bar.barShadowColor()));
-        d.setText(kTextSample, ColorText(bar.barTextColor()));
+        SetSample(d, kFillSample, bar.barFillColor());
+        SetSample(d, kShadowSample, bar.barShadowColor());
+        SetSample(d, kTextSample, bar.barTextColor());
         return 0;
       case kFill:
         bar.barFillColor() = static_cast<uint16_t>(PickColorAt(d, kFill, bar.barFillColor()));

@@ -57,8 +57,11 @@ int LegendGridDialog(QWidget* owner) {
   TimelineHeader t(copy);
   const YearRange bars = BarYearRange();
   const int32_t n = doc.boxes() ? ListCount(doc.boxes()) : 0;
-  // Without bars any year of the legend's range will do.
-  const long firstMax = n > 0 ? bars.first : 2200, lastMin = n > 0 ? bars.last : 100;
+  // Without dated bars any year of the legend's range will do. The fields
+  // also take in the chart's own years (SetNumber), so that a chart reaching
+  // before 100 or after 2200 can be confirmed as it is.
+  const long firstMax = bars.empty() ? 2200 : bars.first;
+  const long lastMin = bars.empty() ? 100 : bars.last;
   static const DialogSpec table{143,
                                 "Legend/Grid",
                                 210,
@@ -75,7 +78,7 @@ int LegendGridDialog(QWidget* owner) {
                                     {108, ControlKind::Label, "Bold Years:", 8, 60, 50, 10},
                                     PopupSpec(kBoldYears, 60, 60),
                                     {113, ControlKind::Label, "Font:", 8, 78, 50, 10},
-                                    {kFont, ControlKind::Combo, "", 60, 76, 100, 60},
+                                    {kFont, ControlKind::Combo, "", 60, 76, 100, 14},
                                     {114, ControlKind::Label, "Size:", 8, 94, 50, 10},
                                     PopupSpec(kSize, 60, 94),
                                     {115, ControlKind::Label, "Every:", 8, 112, 50, 10},
@@ -130,6 +133,19 @@ int LegendGridDialog(QWidget* owner) {
   };
   DialogHost dialog(table, logic, owner);
   if (dialog.run() != 1) return 2;
+  // A span that leaves perspectives out removes them: that one step can be
+  // undone. Other changes of the legend cannot.
+  bool drops = false;
+  if (doc.events()) {
+    ListBinding events(doc.events());
+    for (int32_t i = 0; i < events.count(); ++i) {
+      const uint8_t* rec = events[i];
+      if (!rec || rdI16(rec, 0) < kEventFixedSize) continue;
+      const int32_t year = EventRecord(events[i]).year();
+      drops = drops || year < t.firstYear() || year > t.lastYear();
+    }
+  }
+  RecordUndo(0, drops ? kUndoDeletePerspective : kUndoNone);
   {
     TimelineHeaderLock lock(doc);
     if (!lock) return 2;
@@ -141,7 +157,6 @@ int LegendGridDialog(QWidget* owner) {
 
 bool RunLegendGridCommand(QWidget* owner) {
   if (LegendGridDialog(owner) != 1) return false;
-  RecordUndo(0, 0);
   ApplyLegendSettings();
   CurrentDoc().modified() = 1;
   return true;

@@ -46,16 +46,28 @@ const DialogSpec& EventSpec() {
           {104, ControlKind::Kit, "", 8, 8, 214, 40, static_cast<int>(KitKind::StyledEdit)},
           {100, ControlKind::Label, "Year:", 8, 56, 40, 10},
           NumberSpec(kYear, 50, 54),
-          {106, ControlKind::Label, "Line:", 8, 74, 40, 10},
-          PopupSpec(kLineColor, 50, 74),
-          {kLineColorSample, ControlKind::Label, "", 95, 74, 40, 10},
-          PopupSpec(kPattern, 140, 74),
-          {kPatternSample, ControlKind::Label, "", 185, 74, 40, 10},
-          {116, ControlKind::Label, "Text:", 8, 92, 40, 10},
-          PopupSpec(kTextColor, 50, 92),
-          {kTextColorSample, ControlKind::Label, "", 95, 92, 40, 10},
-          PopupSpec(kSize, 140, 92),
-          {kSizeSample, ControlKind::Label, "", 185, 92, 40, 10},
+          {106, ControlKind::Label, "Line:", 8, 75, 40, 10},
+          PickerSpec(kLineColor, 50, 74),
+          SampleSpec(kLineColorSample,
+                     "\xB0"
+                     "B",
+                     64, 74),
+          PickerSpec(kPattern, 140, 74),
+          SampleSpec(kPatternSample,
+                     "\xB0"
+                     "X",
+                     154, 74),
+          {116, ControlKind::Label, "Text:", 8, 93, 40, 10},
+          PickerSpec(kTextColor, 50, 92),
+          SampleSpec(kTextColorSample,
+                     "\xB0"
+                     "T",
+                     64, 92),
+          PickerSpec(kSize, 140, 92),
+          SampleSpec(kSizeSample,
+                     "\xB0"
+                     "P",
+                     154, 92),
           {kBold, ControlKind::CheckBox, "Bold", 50, 108, 60, 10},
           {kDelete, ControlKind::Button, "Delete Perspective", 8, 128, 80, 14},
           {2, ControlKind::Button, "Cancel", 130, 128, 44, 14},
@@ -108,13 +120,10 @@ int PerspectiveEventDialog(int32_t index, QWidget* owner) {
         d.setChecked(kBold, e.textStyle().firstLineBold() != 0);
         [[fallthrough]];
       case kDialogRefresh:
-        SetPopupText(d, kLineColor, ColorText(lineColor));
-        SetPopupText(d, kPattern, QString::number(pattern));
-        SetPopupText(d, kTextColor, ColorText(textColor));
-        SetPopupText(d, kSize, SizeText(size));
-        d.setText(kLineColorSample, ColorText(lineColor));
-        d.setText(kTextColorSample, ColorText(textColor));
-        d.setText(kSizeSample, SizeText(size));
+        SetSample(d, kLineColorSample, lineColor);
+        SetSample(d, kPatternSample, pattern);
+        SetSample(d, kTextColorSample, textColor);
+        SetSample(d, kSizeSample, size);
         return 0;
       case kLineColor: lineColor = PickColorAt(d, kLineColor, lineColor); return kDialogRefresh;
       case kPattern: pattern = PickPatternAt(d, kPattern, pattern); return kDialogRefresh;
@@ -178,21 +187,36 @@ int PerspectivesDialog(QWidget* owner) {
                                    130,
                                    {
                                        {100, ControlKind::Label, "Font:", 8, 8, 40, 10},
-                                       {kPFont, ControlKind::Combo, "", 50, 6, 120, 60},
-                                       {101, ControlKind::Label, "Text:", 8, 28, 40, 10},
-                                       PopupSpec(kPTextColor, 50, 28),
-                                       {kPTextSample, ControlKind::Label, "", 95, 28, 30, 10},
-                                       PopupSpec(kPSize, 130, 28),
-                                       {kPSizeSample, ControlKind::Label, "", 175, 28, 30, 10},
+                                       {kPFont, ControlKind::Combo, "", 50, 6, 120, 14},
+                                       {101, ControlKind::Label, "Text:", 8, 29, 40, 10},
+                                       PickerSpec(kPTextColor, 50, 28),
+                                       SampleSpec(kPTextSample,
+                                                  "\xB0"
+                                                  "T",
+                                                  64, 28),
+                                       PickerSpec(kPSize, 130, 28),
+                                       SampleSpec(kPSizeSample,
+                                                  "\xB0"
+                                                  "P",
+                                                  144, 28),
                                        {kPBold, ControlKind::CheckBox, "Bold", 50, 44, 60, 10},
-                                       {102, ControlKind::Label, "Line:", 8, 62, 40, 10},
-                                       PopupSpec(kPLineColor, 50, 62),
-                                       {kPLineSample, ControlKind::Label, "", 95, 62, 30, 10},
-                                       PopupSpec(kPPattern, 130, 62),
-                                       {kPPatternSample, ControlKind::Label, "", 175, 62, 30, 10},
-                                       {115, ControlKind::Label, "End:", 8, 80, 40, 10},
-                                       PopupSpec(kPTerminator, 50, 80),
-                                       {kPTerminatorSample, ControlKind::Label, "", 95, 80, 30, 10},
+                                       {102, ControlKind::Label, "Line:", 8, 63, 40, 10},
+                                       PickerSpec(kPLineColor, 50, 62),
+                                       SampleSpec(kPLineSample,
+                                                  "\xB0"
+                                                  "F",
+                                                  64, 62),
+                                       PickerSpec(kPPattern, 130, 62),
+                                       SampleSpec(kPPatternSample,
+                                                  "\xB0"
+                                                  "X",
+                                                  144, 62),
+                                       {115, ControlKind::Label, "End:", 8, 81, 40, 10},
+                                       PickerSpec(kPTerminator, 50, 80),
+                                       SampleSpec(kPTerminatorSample,
+                                                  "\xB0"
+                                                  "A",
+                                                  64, 80),
                                        {2, ControlKind::Button, "Cancel", 120, 108, 44, 14},
                                        {1, ControlKind::DefaultButton, "OK", 168, 108, 44, 14},
                                    }};
@@ -206,11 +230,11 @@ int PerspectivesDialog(QWidget* owner) {
         d.setChecked(kPBold, v[2] != 0);
         [[fallthrough]];
       case kDialogRefresh:
-        SetPopupText(d, kPTextColor, ColorText(v[0]));
-        SetPopupText(d, kPSize, SizeText(v[1]));
-        SetPopupText(d, kPLineColor, ColorText(v[3]));
-        SetPopupText(d, kPPattern, QString::number(v[4]));
-        SetPopupText(d, kPTerminator, QString::number(v[5]));
+        SetSample(d, kPTextSample, v[0]);
+        SetSample(d, kPSizeSample, v[1]);
+        SetSample(d, kPLineSample, v[3]);
+        SetSample(d, kPPatternSample, v[4]);
+        SetSample(d, kPTerminatorSample, v[5]);
         return 0;
       case kPTextColor: v[0] = PickColorAt(d, command, v[0]); return kDialogRefresh;
       case kPSize: v[1] = PickSizeAt(d, command, v[1]); return kDialogRefresh;
@@ -257,7 +281,7 @@ bool RunAddPerspectiveCommand(QWidget* owner) {
       AddPerspective(t->firstYear(), ItemOf(1003, 3), static_cast<int32_t>(doc.originX()) + 100,
                      static_cast<int32_t>(doc.originY()) + 100);
   if (i < 0) {
-    ShowMessage(1103);
+    ShowMessage(kMsgLowMemory);
     return false;
   }
   const int result = PerspectiveEventDialog(i, owner);
@@ -282,7 +306,7 @@ bool RunEditAllPerspectivesCommand(QWidget* owner) {
 }
 
 bool RunDeleteAllPerspectivesCommand() {
-  if (ShowMessage(1114) != 1) return false;
+  if (ShowMessage(kMsgDeleteAllPerspectives) != kButtonOk) return false;
   return DeleteAllPerspectives();
 }
 

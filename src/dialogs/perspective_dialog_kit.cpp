@@ -1,8 +1,10 @@
 #include "dialogs/perspective_dialog_kit.h"
 
 #include <QComboBox>
+#include <algorithm>
 
 #include "controls/pickers.h"
+#include "controls/sample_controls.h"
 #include "foundation/messages.h"
 #include "render/font_table.h"
 
@@ -10,7 +12,10 @@ namespace q::timeline_dialogs {
 
 void SetNumber(DialogHost& d, int id, long lo, long hi, long value) {
   if (NumberField* f = Number(d, id)) {
-    f->setRange(lo, hi);
+    // The chart's own value is always allowed, so that confirming a dialog
+    // unchanged leaves the chart as it was (a year before the range's floor,
+    // a grid step above the number of bars).
+    f->setRange(std::min(lo, value), std::max(hi, value));
     f->setValue(value);
   }
 }
@@ -21,6 +26,10 @@ bool CheckedNumber(DialogHost& d, int id, long& value) {
   if (!f->checkValue(false)) return false;
   value = f->value();
   return true;
+}
+
+void SetSample(DialogHost& d, int id, int value) {
+  if (auto* s = qobject_cast<ValueSample*>(d.control(id))) s->setValue(value);
 }
 
 void SetPopupText(DialogHost& d, int id, const QString& text) {
@@ -68,7 +77,6 @@ int PickSizeAt(DialogHost& d, int id, int current) {
   return chosen < 1 ? current : chosen;
 }
 
-QString ColorText(int code) { return QStringLiteral("Color %1").arg(code); }
 QString SizeText(int points) { return QStringLiteral("%1 pt").arg(points); }
 
 std::string StyledBytes(DialogHost& d, int id) {

@@ -27,7 +27,25 @@ inline ControlSpec PopupSpec(int id, int x, int y, int w = 40) {
   return {id, ControlKind::Kit, "", x, y, w, 12, static_cast<int>(KitKind::PopupField)};
 }
 
-// Sets a number field's range, then its value (the field clamps to the range).
+// A picture button that opens a picker while the mouse is down, and the
+// sample that shows its value ("\xB0F" fill colour, "\xB0X" pattern ...).
+inline ControlSpec PickerSpec(int id, int x, int y) {
+  return {id,
+          ControlKind::Kit,
+          "\xB0"
+          "1400",
+          x,
+          y,
+          12,
+          12,
+          static_cast<int>(KitKind::BitmapButton)};
+}
+inline ControlSpec SampleSpec(int id, const char* kind, int x, int y, int w = 40) {
+  return {id, ControlKind::Kit, kind, x, y, w, 12, static_cast<int>(KitKind::ValueSample)};
+}
+void SetSample(DialogHost& d, int id, int value);
+
+// Sets a number field's range, widened to take in `value`, then the value.
 void SetNumber(DialogHost& d, int id, long lo, long hi, long value);
 // The value when it lies in the field's range; else message 1111 and false.
 bool CheckedNumber(DialogHost& d, int id, long& value);
@@ -44,7 +62,6 @@ int PickPatternAt(DialogHost& d, int id, int current);
 int PickTerminatorAt(DialogHost& d, int id, int current);
 int PickSizeAt(DialogHost& d, int id, int current);
 
-QString ColorText(int code);
 QString SizeText(int points);
 
 // The dialog's styled text as 8-bit bytes and back.

@@ -5,6 +5,8 @@
 #include "dialogs/perspective_dialog_kit.h"
 #include "document/chart_doc.h"
 #include "timeline/timeline_layout.h"
+#include "tree/chart_commands.h"
+#include "tree/layout_hooks.h"
 #include "tree/undo.h"
 
 namespace q {
@@ -26,7 +28,7 @@ int TimelineFontsDialog(QWidget* owner) {
                                 70,
                                 {
                                     {100, ControlKind::Label, "Text Font:", 8, 8, 50, 10},
-                                    {103, ControlKind::Combo, "", 60, 6, 130, 60},
+                                    {103, ControlKind::Combo, "", 60, 6, 130, 14},
                                     {101, ControlKind::Label, "Text Size:", 8, 28, 50, 10},
                                     PopupSpec(104, 60, 28),
                                     {2, ControlKind::Button, "Cancel", 98, 50, 44, 14},
@@ -59,8 +61,12 @@ int TimelineFontsDialog(QWidget* owner) {
 bool RunTimelineFontsCommand(QWidget* owner) {
   if (TimelineFontsDialog(owner) != 1) return false;
   LayoutTimeline(WidestBarName());
+  chartView().repaint();
+  // New sizes change every row: the area is fitted to them, and since the
+  // fonts themselves cannot be undone, neither can that.
+  ChartCommand(309);
   CurrentDoc().modified() = 1;
-  RecordUndo(0, 0);
+  RecordUndo(0, kUndoNone);
   return true;
 }
 

@@ -1,5 +1,7 @@
 #include "document/handoff_import.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -124,6 +126,7 @@ struct HeaderValues {
   int16_t maxYear = 0;
   int16_t defaultAge = 100;
   uint32_t home = 0;  // 0: no source person named
+  bool hasMinYear = false, hasMaxYear = false;
 };
 
 uint16_t chartKindOf(std::string_view code) {
@@ -152,8 +155,10 @@ bool readHeader(LineReader& reader, ChartDocRef doc, HeaderValues& h) {
       h.currentYear = ParseShort(value);
     } else if (key == "MINY") {
       h.minYear = ParseShort(value);
+      h.hasMinYear = true;
     } else if (key == "MAXY") {
       h.maxYear = ParseShort(value);
+      h.hasMaxYear = true;
     } else if (key == "DAGE") {
       h.defaultAge = ParseShort(value);
     } else if (key == "HOME") {
@@ -463,6 +468,36 @@ std::string folderOf(const FileSpec& file) {
   return ec ? folder : absolute.lexically_normal().string();
 }
 
+// The span takes in every dated bar: a file without MINY or MAXY (or with
+// values that leave people out) would otherwise keep the 32767..0 defaults
+// and show no scale. A bar of 0 and 0 has no years and counts for nothing.
+void fitSpanToBars(ImportState& s) {
+  int32_t first = INT32_MAX, last = INT32_MIN;
+  {
+    ListBinding bound(s.boxes);
+    for (int32_t i = 0; i < bound.count(); ++i) {
+      if (!bound[i]) continue;
+      TimelineBarRecord bar(bound[i]);
+      if (bar.startYear() == 0 && bar.stopYear() == 0) continue;
+      first = std::min<int32_t>(first, bar.startYear());
+      last = std::max<int32_t>(last, bar.stopYear());
+    }
+  }
+  const HeaderValues& h = s.header;
+  int32_t minYear = h.minYear, maxYear = h.maxYear;
+  if (first <= last) {
+    minYear = h.hasMinYear ? std::min<int32_t>(minYear, first) : first;
+    maxYear = h.hasMaxYear ? std::max<int32_t>(maxYear, last) : last;
+  }
+  if (minYear > maxYear) return;  // nothing dated and no span given
+  TimelineHeader t(MemLock(s.doc.timeline()));
+  // Down to a decade; for years before Christ that is away from zero, or
+  // the earliest bar would start before the scale.
+  t.firstYear() = clampYear(minYear - (minYear % 10 + 10) % 10);
+  t.lastYear() = clampYear(maxYear % 10 != 0 ? maxYear + (10 - maxYear % 10) : maxYear);
+  MemUnlock(s.doc.timeline());
+}
+
 int16_t importData(const uint8_t* data, size_t size, MemHandle docHandle, ChartDocRef doc,
                    const FileSpec& file) {
   doc.chartKind() = 0;
@@ -502,6 +537,7 @@ int16_t importData(const uint8_t* data, size_t size, MemHandle docHandle, ChartD
     ++s.added;
   }
   if (!timeline) resolveLinks(s);
+  if (timeline) fitSpanToBars(s);
   return kImportOk;
 }
 

@@ -79,6 +79,8 @@ ChartInfo GetChartInfo() {
       if (!r || rdI16(r, 0) < fixed) continue;
       if (timeline) {
         TimelineBarRecord bar(r);
+        // A person without years (0 and 0) has no say in the span.
+        if (bar.startYear() == 0 && bar.stopYear() == 0) continue;
         first = std::min<int32_t>(first, bar.startYear());
         last = std::max<int32_t>(last, bar.stopYear());
       } else {

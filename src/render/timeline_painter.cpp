@@ -69,7 +69,29 @@ bool RowMayShow(ChartDocRef doc, TimelineBarRecord bar) {
   return rowBottom >= top && rowTop <= bottom;
 }
 
-void DrawBarName(DrawContext* dc, ChartDocRef doc, TimelineBarRecord bar, int64_t zoom) {
+// The longest start of `text` that, followed by an ellipsis, is at most
+// `room` wide on the context in its present font.
+std::string CutToWidth(DrawContext* dc, std::string_view text, int64_t room) {
+  static constexpr char kEllipsis = '\x85';
+  size_t lo = 0, hi = text.size();
+  while (lo < hi) {
+    const size_t mid = (lo + hi + 1) / 2;
+    std::string probe(text.substr(0, mid));
+    probe += kEllipsis;
+    if (TextWidth(dc, probe) <= room)
+      lo = mid;
+    else
+      hi = mid - 1;
+  }
+  std::string cut(text.substr(0, lo));
+  cut += kEllipsis;
+  return cut;
+}
+
+// `room` is the width of the name column left of the scale from the name's
+// start, in chart units; a longer name is cut short with an ellipsis.
+void DrawBarName(DrawContext* dc, ChartDocRef doc, TimelineBarRecord bar, int64_t zoom,
+                 int64_t room) {
   const int64_t b = (int64_t{bar.height()} - bar.pointSize()) / 2 + 1;
   dc->moveTo({Wrap32((int64_t{bar.nameX()} - OriginX(doc) - 2) / zoom),
               Wrap32((int64_t{bar.y()} + bar.height() - b - OriginY(doc)) / zoom)});
@@ -80,8 +102,41 @@ void DrawBarName(DrawContext* dc, ChartDocRef doc, TimelineBarRecord bar, int64_
   dc->setTextColor(bar.barTextColor());
   {
     BaselineText text(dc);
-    dc->textOut(dc->currentPosition(), RecordText(bar.p, kBarFixedSize));
+    const std::string_view name = RecordText(bar.p, kBarFixedSize);
+    if (bar.nameWidth() > room && room >= 0)
+      dc->textOut(dc->currentPosition(), CutToWidth(dc, name, room / zoom));
+    else
+      dc->textOut(dc->currentPosition(), name);
   }
+  dc->selectFont(old);
+  dc->setTextColor(kBlackColor);
+}
+
+// An event's lines at a zoom above 1: each in its size divided by the zoom,
+// on the baselines the text block uses at zoom 1, scaled.
+void DrawEventTextZoomed(DrawContext* dc, ChartDocRef doc, EventRecord event, int64_t zoom) {
+  TextStyleRef style = event.textStyle();
+  const std::string_view text = RecordText(event.p, kEventFixedSize);
+  const FontSpec old = dc->font();
+  const uint32_t oldAlign = dc->setTextAlign(kTaBaseline | kTaLeft);
+  const BkMode oldMode = dc->setBkMode(BkMode::Transparent);
+  int64_t offsetY = 1, previousDescent = 0;
+  for (int i = 0; i < kMaxTextLines; ++i) {
+    const std::string line = TextLine(text, i);
+    if (line.empty()) break;
+    const int size = i == 0 ? style.firstPointSize() : style.otherPointSize();
+    const bool bold = i == 0 && style.firstLineBold() != 0;
+    dc->setTextColor(i == 0 ? style.firstTextColor() : style.otherTextColor());
+    dc->selectFont(FontSpecFor(doc.eventFontNumber(),
+                               MulDiv(size / static_cast<int32_t>(zoom), SCREEN_DPI, 72), bold));
+    offsetY += previousDescent + MulDiv(size, SCREEN_DPI, 72);
+    dc->textOut({Wrap32((int64_t{event.x()} + 4 - OriginX(doc)) / zoom),
+                 Wrap32((int64_t{event.y()} + offsetY - OriginY(doc)) / zoom)},
+                line);
+    previousDescent = int64_t{dc->textMetrics().descent} * zoom;
+  }
+  dc->setBkMode(oldMode);
+  dc->setTextAlign(oldAlign);
   dc->selectFont(old);
   dc->setTextColor(kBlackColor);
 }
@@ -125,6 +180,10 @@ void DrawYearGrid() {
   const int32_t linesEvery = t.yearLinesEvery(), labelsEvery = t.labelYearsEvery();
   const int32_t boldEvery = t.boldYearsEvery();
   const bool labels = zoom < 3 && labelsEvery >= 1;
+  // Right edge of the last label drawn: a label that would run into it is
+  // left out (its line stays), so crowded scales stay readable.
+  int64_t lastLabelRight = INT64_MIN;
+  const int64_t labelGap = std::max<int64_t>(2, labelPoints / 3);
   {
     BaselineText text(dc);
     for (int32_t year = t.firstYear(); year <= t.lastYear(); ++year) {
@@ -141,7 +200,10 @@ void DrawYearGrid() {
       char label[16];
       std::snprintf(label, sizeof label, "%d", year);
       const int64_t w = TextWidth(dc, label);
-      dc->moveTo({Wrap32((xY - w / 2 - ox) / zoom), Wrap32(baseline)});
+      const int64_t labelLeft = (xY - w / 2 - ox) / zoom;
+      if (lastLabelRight != INT64_MIN && labelLeft < lastLabelRight + labelGap) continue;
+      lastLabelRight = labelLeft + w;
+      dc->moveTo({Wrap32(labelLeft), Wrap32(baseline)});
       dc->textOut(dc->currentPosition(), label);
     }
   }
@@ -193,6 +255,10 @@ void DrawEvent(EventRecord event) {
     FontStateSetFace(doc.eventFontNumber());
     FontStateApply();
     DrawTextBlock(event.p, event.textStyle(), RecordText(event.p, kEventFixedSize));
+    // The text block leaves its text to zoom 1; labels, like the names and
+    // the years, still read at zoom 2.
+    const int64_t zoom = ChartZoom(doc);
+    if (zoom > 1 && zoom < 3) DrawEventTextZoomed(dc, doc, event, zoom);
   }
   if (event.pointer().pointCount() > 1) {
     // The pointer is a hairline in the event's colour and pattern.
@@ -218,7 +284,13 @@ void DrawBar(TimelineBarRecord bar) {
   const int64_t ox = OriginX(doc), oy = OriginY(doc);
   // The name goes first, so that a bar reaching into the name column covers
   // it.
-  if (zoom < 3) DrawBarName(dc, doc, bar, zoom);
+  if (zoom < 3) {
+    int64_t room = INT64_MAX;
+    if (TimelineHeaderLock t(doc); t) room = int64_t{t->x()} + t->labelWidth() - bar.nameX();
+    DrawBarName(dc, doc, bar, zoom, room);
+  }
+  // A person without years has a name but no bar.
+  if (!BarIsDated(bar)) return;
 
   const int64_t x = bar.x(), y = bar.y(), width = bar.width(), h = bar.height();
   auto at = [&](int64_t px, int64_t py) { return Point{ToTargetX(doc, px), ToTargetY(doc, py)}; };

@@ -21,8 +21,11 @@ bool BarHit(TimelineBarRecord bar, int64_t px, int64_t py) {
   if (!bar || bar.recordLength() < kBarFixedSize) return false;
   const int64_t x = bar.x(), y = bar.y(), w = bar.width(), h = bar.height();
   if (py < y || py > y + h) return false;
-  if (x <= px && px <= x + w) return true;
   if (bar.nameX() <= px && px <= int64_t{bar.nameX()} + bar.nameWidth()) return true;
+  // A person without years shows only the name: there is no bar or cross
+  // to press.
+  if (!BarIsDated(bar)) return false;
+  if (x <= px && px <= x + w) return true;
   return w < 9 && x - h / 2 <= px && px <= x + h / 2;
 }
 
@@ -34,13 +37,15 @@ bool RemoveBar(int32_t index) {
 
 void RefitTimeline(bool alwaysReposition) {
   ChartDocRef doc = CurrentDoc();
-  const YearRange r = BarYearRange();
+  // The bars give the span; perspectives the user placed outside it widen
+  // it rather than being thrown away with a bar edit.
+  const YearRange r = WithPerspectiveYears(BarYearRange());
   {
     TimelineHeaderLock lock(doc);
     if (!lock) return;
-    // Without bars the range is empty (32767..0); the span stays as it was
-    // rather than turning backwards and dropping every perspective.
-    if (r.first <= r.last) {
+    // Without dated bars or perspectives the range is empty (32767..0); the
+    // span stays as it was rather than turning backwards.
+    if (!r.empty()) {
       TimelineHeader t = *lock;
       t.firstYear() = static_cast<int16_t>(r.first);
       t.lastYear() = static_cast<int16_t>(r.last);
@@ -75,7 +80,8 @@ int BarMouse(int32_t index, int32_t x, int32_t y, bool doubleClick, const Timeli
   }
   if (m.ctrl && m.shift) {
     RemoveBar(index);
-    RefitTimeline(false);
+    // The span may change with the bar; the labels follow their years.
+    RefitTimeline(true);
     Call(m.repaint);
     return 1;
   }

@@ -8,12 +8,12 @@
 namespace q {
 
 // Whether a chart point is on the bar, its name, or (for bars narrower than
-// 9 points) the cross drawn in its place.
+// 9 points) the cross drawn in its place; an undated bar only by its name.
 bool BarHit(TimelineBarRecord bar, int64_t px, int64_t py);
 bool RemoveBar(int32_t index);
-// Fits the span to the bars, lays them out with a column for the widest
-// name and drops perspectives left outside the span; with `alwaysReposition`
-// every label follows its year even when none was dropped.
+// Fits the span to the dated bars, widened to keep every perspective's year,
+// and lays the bars out with a column for the widest name; with
+// `alwaysReposition` every label follows its year.
 void RefitTimeline(bool alwaysReposition);
 
 int BarMouse(int32_t index, int32_t x, int32_t y, bool doubleClick, const TimelineMouse& m);

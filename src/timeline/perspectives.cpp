@@ -23,6 +23,11 @@
 namespace q {
 namespace {
 
+// How a line break inside a label is written in a set file.
+constexpr uint8_t kSetLineBreak = 0xC2;
+// The longest line a set file's reader takes.
+constexpr size_t kMaxSetLine = 1024;
+
 // Shorter records would have their fields run into the next record.
 bool CompleteEvent(const uint8_t* rec) { return rec && rdI16(rec, 0) >= kEventFixedSize; }
 
@@ -174,9 +179,16 @@ void CleanUpPerspectives(bool split) {
       y -= r;
       e.y() = Lo32(y);
     }
+    // The right-hand labels stay on the page (or at least within the area
+    // where the area is wider): a late year near the right end would
+    // otherwise push its label off the printout.
+    int64_t right = int64_t{t.x()} + t.width();
+    if (doc.pageWidth() > 0)
+      right = std::max<int64_t>(
+          right, int64_t{doc.pageWidth()} * std::max<uint32_t>(doc.pagesAcross(), 1) - 12);
     for (int64_t k = m; k < n; ++k) {
       EventRecord e = at(k);
-      e.x() = Lo32(int64_t{YearToX(t, e.year())} + 5);
+      e.x() = Lo32(std::min<int64_t>(int64_t{YearToX(t, e.year())} + 5, right - e.width()));
       e.y() = Lo32(y);
       y += r;
     }
@@ -248,7 +260,11 @@ std::string FormatPerspectiveSet() {
     std::snprintf(year, sizeof year, "%04d", static_cast<int>(e.year()));
     out += year;
     out += '\t';
-    out += RecordText(e.p, kEventFixedSize);
+    // One line per perspective: a line break inside a label is written as
+    // 0xC2, as hand-off texts mark theirs, and a tab (which would end the
+    // field) as a space.
+    for (char c : RecordText(e.p, kEventFixedSize))
+      out += c == '\r' ? static_cast<char>(kSetLineBreak) : (c == '\t' ? ' ' : c);
     out += '\r';
   });
   return out;
@@ -266,10 +282,16 @@ int32_t ReadPerspectiveSetText(std::string_view data) {
   int32_t added = 0;
   std::string line;
   size_t pos = 0;
+  auto lineEnd = [](char c) { return c == '\r' || c == '\n' || c == '\0'; };
   while (pos < data.size()) {
-    const size_t used = ReadTextLine(data, pos, line);
-    if (used == 0) break;
-    pos += used;
+    while (pos < data.size() && lineEnd(data[pos])) ++pos;
+    if (pos >= data.size()) break;
+    size_t end = pos;
+    while (end < data.size() && !lineEnd(data[end])) ++end;
+    // A line longer than the limit is cut; the rest of it is no line of its
+    // own.
+    line.assign(data.substr(pos, std::min(end - pos, kMaxSetLine)));
+    pos = end;
     size_t k = 0;
     while (k < line.size() && (line[k] == ' ' || line[k] == '\t')) ++k;
     const bool negative = k < line.size() && line[k] == '-';
@@ -280,9 +302,12 @@ int32_t ReadPerspectiveSetText(std::string_view data) {
       value = value * 10 + (line[k] - '0');
     const int16_t year = Lo16(negative ? -value : value);
     if (year < first || year > last) continue;
-    const int32_t i = AddPerspective(year, GetField(line, 1), 10, 10);
+    std::string text = GetField(line, 1);
+    for (char& c : text)
+      if (static_cast<uint8_t>(c) == kSetLineBreak) c = '\r';
+    const int32_t i = AddPerspective(year, text, 10, 10);
     if (i < 0) {
-      ShowMessage(1103);
+      ShowMessage(kMsgLowMemory);
       break;
     }
     ListBinding events(doc.events());
@@ -302,7 +327,7 @@ bool WritePerspectiveSet(const std::string& path) {
   if (dir.empty()) dir = ".";
   const auto space = std::filesystem::space(dir, ec);
   if (!ec && need > space.available) {
-    ShowMessage(1108);
+    ShowMessage(kMsgDiskFull);
     return false;
   }
   AtomicFile file(path);
@@ -315,7 +340,7 @@ bool ReadPerspectiveSet(const std::string& path) {
   std::string data;
   // A set is a short text list; anything far larger is not one.
   if (!ReadWholeFile(path, data, 16u << 20)) {
-    ShowMessage(1105);
+    ShowMessage(kMsgCannotOpen);
     return false;
   }
   ReadPerspectiveSetText(data);
@@ -328,8 +353,10 @@ bool PerspectiveHit(int32_t index, int64_t px, int64_t py) {
   ListBinding events(doc.events());
   if (index >= events.count() || !CompleteEvent(events[index])) return false;
   EventRecord e(events[index]);
-  return e.x() <= px && px <= int64_t{e.x()} + e.width() && e.y() <= py &&
-         py <= int64_t{e.y()} + e.height();
+  // Strictly inside, as every movable object is hit: a press on the edge
+  // belongs to whatever lies beside it.
+  return e.x() < px && px < int64_t{e.x()} + e.width() && e.y() < py &&
+         py < int64_t{e.y()} + e.height();
 }
 
 }  // namespace q
@@ -351,7 +378,7 @@ bool DeleteAllPerspectives() {
   if (!doc) return false;
   const ListHandle fresh = ListCreate(kListGrowSlots, kListGrowBytes, "EVEN");
   if (!fresh) {
-    ShowMessage(1103);
+    ShowMessage(kMsgLowMemory);
     return false;
   }
   RecordUndo(0, kUndoDeletePerspective);

@@ -40,10 +40,12 @@ int32_t AddPerspective(int16_t year, std::string_view text, int32_t x, int32_t y
 bool RemovePerspective(int32_t index);
 int32_t PerspectiveCount();
 
-// The perspective set text: per event "%04d" year, TAB, text, CR.
+// The perspective set text: per event "%04d" year, TAB, text, CR; a line
+// break in the text is written as 0xC2 and a tab as a space.
 std::string FormatPerspectiveSet();
 // Adds the perspectives of a set's text whose years lie within the span,
-// measures them and cleans up. Returns how many were added.
+// measures them and cleans up. 0xC2 in a text is a line break; a line
+// longer than 1024 bytes is cut. Returns how many were added.
 int32_t ReadPerspectiveSetText(std::string_view data);
 // Writes the set beside the target and renames it over; message 1108 (and
 // no file) when the disk is too full. False when nothing was written.

@@ -104,6 +104,8 @@ int16_t WidestBarName() {
   return widest;
 }
 
+bool BarIsDated(TimelineBarRecord bar) { return bar.startYear() != 0 || bar.stopYear() != 0; }
+
 YearRange BarYearRange() {
   YearRange r;
   ChartDocRef doc = CurrentDoc();
@@ -112,11 +114,32 @@ YearRange BarYearRange() {
   for (int32_t i = 0; i < bars.count(); ++i) {
     if (!CompleteBar(bars[i])) continue;
     TimelineBarRecord bar(bars[i]);
+    if (!BarIsDated(bar)) continue;
     r.first = std::min<int32_t>(r.first, bar.startYear());
     r.last = std::max<int32_t>(r.last, bar.stopYear());
   }
   return r;
 }
+
+YearRange WithPerspectiveYears(YearRange r) {
+  ChartDocRef doc = CurrentDoc();
+  if (!doc || !doc.events()) return r;
+  ListBinding events(doc.events());
+  for (int32_t i = 0; i < events.count(); ++i) {
+    const uint8_t* rec = events[i];
+    if (!rec || rdI16(rec, 0) < kEventFixedSize) continue;
+    const int32_t year = EventRecord(events[i]).year();
+    if (r.empty()) {
+      r.first = r.last = year;
+    } else {
+      r.first = std::min(r.first, year);
+      r.last = std::max(r.last, year);
+    }
+  }
+  return r;
+}
+
+int32_t LabelColumnLimit(int32_t width) { return Lo32(int64_t{width} * 2 / 3); }
 
 void LayoutTimeline(int32_t newLabelWidth) {
   ChartDocRef doc = CurrentDoc();
@@ -131,7 +154,14 @@ void LayoutTimeline(int32_t newLabelWidth) {
   // leaves over is split above and below.
   const int64_t gap = Lo32((height - H - n * P) / (n + 1));
   const int64_t half = Lo32((height - H - gap - (P + gap) * n) / 2);
-  if (newLabelWidth != 0) t.labelWidth() = Lo16(int64_t{newLabelWidth} + 2);
+  // A name wider than two thirds of the area would squeeze the scale to
+  // nothing or turn it backwards: the column stops there and the painter
+  // cuts such names short.
+  const int64_t limit = std::max<int64_t>(0, std::min<int64_t>(LabelColumnLimit(t.width()), 32767));
+  if (newLabelWidth != 0)
+    t.labelWidth() = Lo16(std::min(int64_t{newLabelWidth} + 2, limit));
+  else if (t.labelWidth() >= t.width() && t.width() > 0)
+    t.labelWidth() = Lo16(limit);
   const int64_t labelWidth = t.labelWidth();
   const int64_t W = int64_t{t.width()} - labelWidth;
   const int64_t span = Span(t);
@@ -147,11 +177,22 @@ void LayoutTimeline(int32_t newLabelWidth) {
     if (!CompleteBar(bars[i])) continue;
     TimelineBarRecord bar(bars[i]);
     const int64_t start = bar.startYear(), stop = bar.stopYear();
-    bar.x() = Lo32(left + (start - first) * W / span);
-    bar.width() = Lo32((stop - start) * W / span);
+    if (BarIsDated(bar)) {
+      bar.x() = Lo32(left + (start - first) * W / span);
+      // A death before the birth (or a backwards scale) gives no bar rather
+      // than one reaching back across the names.
+      bar.width() = Lo32(std::max<int64_t>(0, (stop - start) * W / span));
+    } else {
+      // Undated: the name only, and nothing that reaches outside the area.
+      bar.x() = Lo32(left);
+      bar.width() = 0;
+    }
     bar.y() = Lo32(top + (i + 1) * gap + i * P);
     bar.height() = t.barHeight();
-    bar.nameX() = Lo16(left - bar.nameWidth());
+    // A name too wide for the column starts at the column's left edge and
+    // is cut short where it is drawn; its text stays whole.
+    bar.nameX() =
+        Lo16(left - std::min<int64_t>(bar.nameWidth(), std::max<int64_t>(0, labelWidth - 2)));
   }
 }
 
@@ -173,7 +214,13 @@ void SetTimelineSize(int32_t pages, bool optimizeHeight) {
       std::max<int64_t>(t.barHeight(), t.textPointSize()) + int64_t{t.barShadowDepth()} + 4;
   if (pages > 0) {
     t.x() = Lo32(m);
-    t.width() = Lo32(int64_t{doc.pageWidth()} * pages - 12 - 2 * m);
+    const int64_t width = int64_t{doc.pageWidth()} * pages - 12 - 2 * m;
+    // Without a page size the area keeps a width of its own rather than a
+    // negative one.
+    if (width > 0)
+      t.width() = Lo32(width);
+    else if (t.width() <= 0)
+      t.width() = 100;
   }
   if (optimizeHeight) {
     t.height() = Lo32(P * n + t.legendPointSize() + 4);

@@ -36,15 +36,29 @@ int16_t MeasureBarName(TimelineBarRecord bar);
 // MeasureBarName over every bar; the largest width.
 int16_t WidestBarName();
 
+// A bar without usable years (0 and 0, as hand-off files give people whose
+// dates are unknown) is shown by its name alone and has no say in the span.
+bool BarIsDated(TimelineBarRecord bar);
+
 struct YearRange {
   int32_t first = 32767;  // smallest startYear
   int32_t last = 0;       // largest stopYear
+  bool empty() const { return first > last; }
 };
+// Over the dated bars only; 32767..0 when there are none.
 YearRange BarYearRange();
+// The span needed to keep every perspective on the scale as well.
+YearRange WithPerspectiveYears(YearRange r);
+
+// The widest the label column may be in an area `width` wide: two thirds,
+// so that the scale always keeps at least a third.
+int32_t LabelColumnLimit(int32_t width);
 
 // Places every bar in list order, top to bottom, and sets the grid's first
 // line and step. A new label column width of v (not 0) makes the column
-// v + 2 wide; 0 keeps it.
+// v + 2 wide, but never wider than LabelColumnLimit; 0 keeps it unless it
+// leaves no scale at all. Bars never get a negative width; undated bars sit
+// at the start of the scale with width 0.
 void LayoutTimeline(int32_t newLabelWidth);
 
 // The x of a year on the scale of the timeline area.

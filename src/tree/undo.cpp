@@ -1,5 +1,7 @@
 #include "tree/undo.h"
 
+#include <cstring>
+
 #include "document/records.h"
 #include "foundation/bytes.h"
 #include "foundation/record_list.h"
@@ -41,6 +43,32 @@ Saved copiedList(int16_t kind) {
 // Whether a failed list copy makes the record useless. The legend kinds keep
 // their position or size even without the event list.
 bool needsCopy(int16_t kind) { return kind != kUndoMoveLegend && kind != kUndoSizeLegend; }
+
+// Kinds whose undo puts the timeline area and the bars back as they were:
+// what they run may move, resize or relay the whole area.
+bool keepsTimeline(ChartDocRef doc, int16_t kind) {
+  if (!IsTimelineKind(doc.chartKind()) || !doc.timeline()) return false;
+  return kind == kUndoCleanUp || kind == kUndoOpenSet || kind == kUndoSizeLegend ||
+         kind == kUndoDeletePerspective;
+}
+
+// Puts the kept header back into the live block, so that the header keeps
+// its handle (and anyone holding it keeps a valid one); the copy is freed.
+void restoreHeader(ChartDocRef doc, LeField<uint32_t> kept) {
+  if (!kept) return;
+  const MemHandle live = doc.timeline();
+  const uint32_t size = MemSize(kept);
+  if (live && MemSize(live) == size) {
+    std::memcpy(MemLock(live), MemLock(kept), size);
+    MemUnlock(kept);
+    MemUnlock(live);
+    MemFree(kept);
+  } else {
+    MemFree(live);
+    doc.timeline() = kept.get();
+  }
+  kept = 0;
+}
 
 LeField<uint32_t> listField(ChartDocRef doc, Saved which) {
   switch (which) {
@@ -146,6 +174,14 @@ void restore(ChartDocRef doc, UndoRecordRef u) {
     ListDestroy(live);
     live = u.listCopy();
     u.listCopy() = 0;  // handed over
+  }
+  // Header and bars come back whole (what follows for Size Legend then
+  // lays out the same places again).
+  restoreHeader(doc, u.timelineCopy());
+  if (u.barsCopy()) {
+    ListDestroy(doc.boxes());
+    doc.boxes() = u.barsCopy();
+    u.barsCopy() = 0;
   }
   switch (u.kind()) {
     case kUndoMoveChart: {
@@ -256,6 +292,15 @@ MemHandle TakeUndo(int32_t object, int16_t kind, bool redo) {
     }
     u.listCopy() = copy;
   }
+  if (keepsTimeline(doc, kind)) {
+    // Without memory for them the step still restores what its kind names.
+    u.timelineCopy() = MemDuplicate(doc.timeline());
+    u.barsCopy() = u.timelineCopy() ? MemDuplicate(doc.boxes()) : 0;
+    if (!u.barsCopy()) {
+      MemFree(u.timelineCopy());
+      u.timelineCopy() = 0;
+    }
+  }
   MemUnlock(h);
   return h;
 }
@@ -264,6 +309,8 @@ void FreeUndo(MemHandle record) {
   if (!record) return;
   if (uint8_t* p = MemLock(record)) {
     MemFree(UndoRecordRef(p).listCopy());
+    MemFree(UndoRecordRef(p).timelineCopy());
+    MemFree(UndoRecordRef(p).barsCopy());
     MemUnlock(record);
   }
   MemFree(record);

@@ -1,7 +1,10 @@
 // The one pending undo step of a chart. A record keeps either one position
 // or size of the object concerned, or a copy of a whole record list, by the
 // kind of operation; applying it puts that back and can take the opposite
-// step at the same moment, so Undo and Redo alternate.
+// step at the same moment, so Undo and Redo alternate. The timeline steps
+// that rearrange the area (Clean Up, Open Set, Size Legend, Delete
+// Perspective) also keep the timeline header and the bars whole, so that
+// their position, bar height and label column come back too.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -44,8 +47,10 @@ enum UndoKind : int16_t {
   S(valueA, int32_t, 16)                   \
   S(valueB, int32_t, 20)                   \
   A(pageBlock, uint32_t, 24, 14)           \
-  S(listCopy, uint32_t, 80)
-QL_DECLARE(UndoRecordRef, 84, Q_UNDO_FIELDS)
+  S(listCopy, uint32_t, 80)                \
+  S(timelineCopy, uint32_t, 84)            \
+  S(barsCopy, uint32_t, 88)
+QL_DECLARE(UndoRecordRef, 92, Q_UNDO_FIELDS)
 
 // A record of the current document's present state; 0 when none can be made
 // (no orientation yet, an unknown kind, or no memory for the copy).

@@ -111,11 +111,7 @@ const std::map<int, DialogCommand>& dialogCommands() {
        }},
       {207, [](QWidget* owner) { RunColorsDialog(owner); }},
       {301, [](QWidget* owner) { RunLegendGridCommand(owner); }},
-      {302,
-       [](QWidget* owner) {
-         // New fonts change every bar's size: the timeline is refreshed.
-         if (RunTimelineFontsCommand(owner)) ChartCommand(309);
-       }},
+      {302, [](QWidget* owner) { RunTimelineFontsCommand(owner); }},
       {351, [](QWidget* owner) { RunAddPerspectiveCommand(owner); }},
       {352, [](QWidget* owner) { RunEditAllPerspectivesCommand(owner); }},
       {354, [](QWidget* owner) { RunOpenPerspectiveSetCommand(owner); }},

@@ -397,6 +397,38 @@ TEST_F(HandoffImport, TimelineYearRangeRounding) {
   }
 }
 
+TEST_F(HandoffImport, TimelineSpanTakesInEveryDatedBar) {
+  // Bars 1801..1975 with three people of no years (0 and 0) among them.
+  const std::vector<std::string> people = {
+      "Anna\t1801\t1870", "Uncle\t0\t0",  "Carl\t1830\t1899", "Aunt\t0\t0",
+      "Dora\t1862\t1941", "Cousin\t0\t0", "Emil\t1890\t1975"};
+  struct Case {
+    const char* header;
+    int16_t first, last;
+  };
+  const Case cases[] = {
+      {"", 1800, 1980},                              // no MINY/MAXY: the bars
+      {"MINY\t1850\r\nMAXY\t1900\r\n", 1800, 1980},  // too narrow: widened
+      {"MINY\t1700\r\nMAXY\t2020\r\n", 1700, 2020},  // wider: kept
+      {"MAXY\t1990\r\n", 1800, 1990},                // only one given
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(build(Handoff("TIME", "TITLE\tSTART\tSTOP", people, c.header)), 0) << c.header;
+    TimelineHeader t(MemLock(doc.timeline()));
+    EXPECT_EQ(t.firstYear(), c.first) << c.header;
+    EXPECT_EQ(t.lastYear(), c.last) << c.header;
+    MemUnlock(doc.timeline());
+  }
+  // Years before Christ round down to the decade before them, not towards 0.
+  ASSERT_EQ(build(Handoff("TIME", "TITLE\tSTART\tSTOP", {"Founder\t-503\t-433", "Last\t1900\t1977"},
+                          "MINY\t-503\r\nMAXY\t1977\r\n")),
+            0);
+  TimelineHeader t(MemLock(doc.timeline()));
+  EXPECT_EQ(t.firstYear(), -510);
+  EXPECT_EQ(t.lastYear(), 1980);
+  MemUnlock(doc.timeline());
+}
+
 // Walks a document's picture queue block by block as stored.
 struct QueueEntry {
   uint32_t key;

@@ -156,8 +156,9 @@ TEST_F(RelatedLinksTest, InfoOfATimelineShowsItsYears) {
   EXPECT_EQ(GetChartInfo().generations, "32767 - 0");  // no bars yet
   addBar(1870, 1925);
   addBar(1843, 1900);
+  addBar(0, 0);  // undated
   ChartInfo info = GetChartInfo();
   EXPECT_EQ(info.generations, "1843 - 1925");
   EXPECT_EQ(info.chartType, "Timeline");
-  EXPECT_EQ(info.boxes, "2");
+  EXPECT_EQ(info.boxes, "3");
 }

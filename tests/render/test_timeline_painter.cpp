@@ -416,3 +416,77 @@ TEST_F(TimelinePainterTest, LayersRunGridSizeMarkEventsThenBars) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TimelinePainterTest, EventLabelsShowAtTheZoomsThatShowNames) {
+  EventRecord e = AddEvent(doc, 200, "War\rand peace");
+  struct Case {
+    int32_t zoom;
+    std::vector<std::string> lines;
+  } cases[] = {{1, {"War", "and peace"}}, {2, {"War", "and peace"}}, {3, {}}};
+  for (const Case& c : cases) {
+    screen.clear();
+    doc.zoom() = c.zoom;
+    DrawEvent(e);
+    std::vector<std::string> got;
+    for (const DrawCall& t : screen.only({"extTextOut", "textOut"})) got.push_back(t.text);
+    EXPECT_EQ(got, c.lines) << "zoom " << c.zoom;
+  }
+  // At zoom 2 the text is half size, at half the distances.
+  screen.clear();
+  doc.zoom() = 2;
+  DrawEvent(e);
+  const std::vector<DrawCall> text = screen.only({"textOut"});
+  ASSERT_EQ(text.size(), 2u);
+  EXPECT_EQ(text[0].args[0], (200 + 4) / 2);
+  EXPECT_LT(text[0].args[1], text[1].args[1]);
+  EXPECT_EQ(screen.only({"selectFont"})[0].args[0], -4);
+}
+
+TEST_F(TimelinePainterTest, CrowdedYearLabelsLeaveOutThoseThatWouldOverlap) {
+  // 4 points a year and a label for every year: 20-point labels cannot all
+  // stand; every year keeps its line.
+  header.yearLinesEvery() = 1;
+  header.labelYearsEvery() = 1;
+  header.boldYearsEvery() = 0;
+  DrawYearGrid();
+  EXPECT_EQ(LineXs().size(), 101u);
+  const std::vector<DrawCall> text = screen.only({"textOut"});
+  ASSERT_GE(text.size(), 3u);
+  EXPECT_EQ(text[0].text, "1900");
+  EXPECT_EQ(text[1].text, "1906");
+  for (size_t k = 1; k < text.size(); ++k)
+    EXPECT_GE(text[k].args[0], text[k - 1].args[0] + 20 + 3) << text[k].text;
+  // Labels that stand apart are all drawn.
+  screen.clear();
+  header.labelYearsEvery() = 10;
+  DrawYearGrid();
+  EXPECT_EQ(screen.only({"textOut"}).size(), 11u);
+}
+
+TEST_F(TimelinePainterTest, UndatedBarsShowTheirNameAndLongNamesAreCut) {
+  TimelineBarRecord b = PlainBar();
+  b.startYear() = 0;
+  b.stopYear() = 0;
+  DrawBar(b);
+  EXPECT_EQ(Labels(), (std::vector<std::string>{"Ann"}));
+  EXPECT_TRUE(screen.only({"rectangle", "roundRect", "lineTo"}).empty());
+
+  // A name wider than the column from its start to the scale (10 + 72 - 12)
+  // is cut with an ellipsis to fit; 9-point glyphs are 4 wide.
+  screen.clear();
+  b.startYear() = 1900;
+  b.nameX() = 12;
+  b.nameWidth() = 4 * 40;
+  const std::string name(40, 'N');
+  ListPut(doc.boxes(), ListCount(doc.boxes()), b.p, kBarFixedSize, name.c_str());
+  const TimelineBarRecord longName = Bar(ListCount(doc.boxes()) - 1);
+  DrawBar(longName);
+  const std::vector<std::string> labels = Labels();
+  ASSERT_EQ(labels.size(), 1u);
+  EXPECT_EQ(labels[0], std::string(16, 'N') + "\x85");
+  EXPECT_EQ(ListRecordText(doc.boxes(), ListCount(doc.boxes()) - 1, kBarFixedSize), name);
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 
 #include "foundation/files.h"
 #include "foundation/memory.h"
+#include "foundation/messages.h"
 #include "support/test_ports.h"
 #include "timeline/bar_edit.h"
 #include "timeline/legend.h"
@@ -105,6 +106,37 @@ TEST_F(PerspectiveTest, SetFilesRoundTripAndAddToWhatIsThere) {
   std::filesystem::remove_all(dir);
 }
 
+TEST_F(PerspectiveTest, SetFilesKeepLineBreaksAndNeverSplitALongLine) {
+  Add(1910, "War\rand peace");
+  Add(1969, "Moon\tlanding");
+  // One line per label: the break as 0xC2, the tab (a field end) a space.
+  const std::string set = FormatPerspectiveSet();
+  EXPECT_EQ(set,
+            "1910\tWar\xC2"
+            "and peace\r1969\tMoon landing\r");
+  RemovePerspective(1);
+  RemovePerspective(0);
+  EXPECT_EQ(ReadPerspectiveSetText(set), 2);
+  EXPECT_EQ(Text(0), "War\rand peace");
+  EXPECT_EQ(Text(1), "Moon landing");
+
+  // The rest of a line past the limit is not read as a line of its own.
+  RemovePerspective(1);
+  RemovePerspective(0);
+  const std::string longLine = "1950\t" + std::string(1024 - 5, 'x') + "1960\tBogus\r1970\tNext\r";
+  EXPECT_EQ(ReadPerspectiveSetText(longLine), 2);
+  EXPECT_EQ(Years(), (std::vector<int>{1950, 1970}));
+  EXPECT_EQ(Text(0), std::string(1024 - 5, 'x'));
+}
+
+TEST_F(PerspectiveTest, AnUnreadableSetSaysSo) {
+  test::ScopedUi scoped;
+  EXPECT_FALSE(ReadPerspectiveSet("/nonexistent/folder/set.tlp"));
+  ASSERT_EQ(scoped.ui.messages.size(), 1u);
+  EXPECT_EQ(scoped.ui.messages[0].number, kMsgCannotOpen);
+  EXPECT_EQ(scoped.ui.messages[0].text, "Quorrel is unable to open this file.");
+}
+
 TEST_F(PerspectiveTest, SplitPutsTheEarlierHalfLeftStackedUpAndTheRestRightStackedDown) {
   for (int16_t year : {1990, 1910, 1950, 1930, 1970}) Add(year, "E");
   CleanUpPerspectives(true);
@@ -136,6 +168,26 @@ TEST_F(PerspectiveTest, SplitPutsTheEarlierHalfLeftStackedUpAndTheRestRightStack
     EXPECT_EQ(e.pointer().pointX(n - 1), ax);
     EXPECT_EQ(e.pointer().pointY(n - 1), header.y());
   }
+}
+
+TEST_F(PerspectiveTest, SplitKeepsLateLabelsOnThePageAndEdgesAreMisses) {
+  Add(1910, "E");
+  const int32_t late = Add(1995, std::string(60, 'W'));  // far wider than what is left
+  CleanUpPerspectives(true);
+  EventRecord e = Event(late);
+  // The page is 540 wide; the area ends at 410.
+  EXPECT_LE(e.x() + e.width(), 540 - 12);
+  EXPECT_LT(e.x(), YearToX(header, 1995) + 5);
+  const int n = e.pointer().pointCount();
+  EXPECT_EQ(e.pointer().pointX(n - 1), YearToX(header, 1995));
+
+  // A press exactly on a label's edge is no hit; one inside is.
+  e = Event(0);
+  const int64_t x = e.x(), y = e.y(), r = x + e.width(), b = y + e.height();
+  EXPECT_TRUE(PerspectiveHit(0, x + 1, y + 1));
+  EXPECT_TRUE(PerspectiveHit(0, r - 1, b - 1));
+  for (auto [px, py] : {std::pair{x, y + 1}, {r, y + 1}, {x + 1, y}, {x + 1, b}})
+    EXPECT_FALSE(PerspectiveHit(0, px, py)) << px << "," << py;
 }
 
 TEST_F(PerspectiveTest, LeftPutsTheEarliestNearestTheAreaAndMakesRoomAbove) {
@@ -285,24 +337,32 @@ TEST_F(PerspectiveTest, NarrowBarsAreHitAcrossTheirCross) {
   EXPECT_TRUE(BarHit(bar, 55, 56));
 }
 
-TEST_F(PerspectiveTest, BarDeletionAndSaveRefitTheSpanExactly) {
+TEST_F(PerspectiveTest, BarEditsFitTheSpanToTheBarsAndKeepEveryPerspective) {
   AddBar(1812, 1870);
   AddBar(1833, 1901);
   AddBar(1840, 1899);
+  AddBar(0, 0, "Undated");  // no years: no say in the span
   Add(1820, "Before the second");
   Add(1850, "Kept");
   LayoutTimeline(0);
+  RepositionPerspectives();
   TimelineBarRecord b = Bar(0);
   TimelineMouse m;
   m.ctrl = m.shift = true;
   EXPECT_EQ(BarMouse(0, b.x() + 1, b.y() + 1, false, m), 0);  // single presses pass
   ASSERT_EQ(BarMouse(0, b.x() + 1, b.y() + 1, true, m), 1);
-  EXPECT_EQ(ListCount(doc.boxes()), 2);
-  EXPECT_EQ(header.firstYear(), 1833);
+  EXPECT_EQ(ListCount(doc.boxes()), 3);
+  // The bars alone would start at 1833; the perspective at 1820 holds the
+  // span open instead of being deleted.
+  EXPECT_EQ(header.firstYear(), 1820);
   EXPECT_EQ(header.lastYear(), 1901);
-  EXPECT_EQ(Years(), (std::vector<int>{1850}));
+  EXPECT_EQ(Years(), (std::vector<int>{1820, 1850}));
+  for (int32_t i = 0; i < 2; ++i) {
+    const EventRecord e = Event(i);
+    EXPECT_EQ(e.pointer().pointX(e.pointer().pointCount() - 1), YearToX(header, e.year()));
+  }
 
-  // Save without changes still fits the span to the bars.
+  // Save without changes still fits the span to bars and perspectives.
   header.firstYear() = 1700;
   header.lastYear() = 2000;
   m.ctrl = m.shift = false;
@@ -311,17 +371,24 @@ TEST_F(PerspectiveTest, BarDeletionAndSaveRefitTheSpanExactly) {
   b = Bar(1);
   ASSERT_EQ(BarMouse(1, b.x() + 1, b.y() + 1, true, m), 1);
   EXPECT_EQ(dialogs, 1);
-  EXPECT_EQ(header.firstYear(), 1833);
+  EXPECT_EQ(header.firstYear(), 1820);
   EXPECT_EQ(header.lastYear(), 1901);
-  const EventRecord e = Event(0);
+  const EventRecord e = Event(1);
   EXPECT_EQ(e.pointer().pointX(e.pointer().pointCount() - 1), YearToX(header, 1850));
 
-  // Removing every bar keeps the span instead of turning it backwards.
+  // Without dated bars the perspectives alone give the span; with nothing
+  // at all it stays instead of turning backwards.
   RemoveBar(1);
   RemoveBar(0);
   RefitTimeline(true);
-  EXPECT_EQ(header.firstYear(), 1833);
-  EXPECT_EQ(Years(), (std::vector<int>{1850}));
+  EXPECT_EQ(header.firstYear(), 1820);
+  EXPECT_EQ(header.lastYear(), 1850);
+  EXPECT_EQ(Years(), (std::vector<int>{1820, 1850}));
+  RemovePerspective(1);
+  RemovePerspective(0);
+  RefitTimeline(true);
+  EXPECT_EQ(header.firstYear(), 1820);
+  EXPECT_EQ(header.lastYear(), 1850);
 }
 
 TEST_F(PerspectiveTest, PerspectiveMouseDragsEditsAndDeletes) {

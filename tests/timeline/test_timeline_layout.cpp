@@ -7,8 +7,10 @@
 #include "document/build_doc.h"
 #include "foundation/memory.h"
 #include "support/test_ports.h"
+#include "timeline/bar_edit.h"
 #include "timeline/timeline_fixture.h"
 #include "timeline/timeline_layout.h"
+#include "tree/adjust.h"
 
 using namespace q;
 
@@ -56,10 +58,11 @@ TEST_F(TimelineLayoutTest, BarWidthsFollowTheYears) {
     int16_t first, last, start, stop;
     int32_t x, width;
   } cases[] = {
-      {1900, 2000, 1950, 1950, 82 + 164, 0},    // born and died the same year
-      {1900, 1900, 1900, 1901, 82, 328},        // a span of 0 counts as 1
-      {1900, 2000, 1890, 1910, 82 - 32, 65},    // before the scale: left of it
-      {1900, 2000, 1960, 1940, 82 + 196, -65},  // stop before start: kept as given
+      {1900, 2000, 1950, 1950, 82 + 164, 0},  // born and died the same year
+      {1900, 1900, 1900, 1901, 82, 328},      // a span of 0 counts as 1
+      {1900, 2000, 1890, 1910, 82 - 32, 65},  // before the scale: left of it
+      {1900, 2000, 1960, 1940, 82 + 196, 0},  // stop before start: no negative bar
+      {-500, 1980, -500, -430, 82, 9},        // years before Christ
   };
   AddBar(0, 0);
   for (const Case& c : cases) {
@@ -72,6 +75,87 @@ TEST_F(TimelineLayoutTest, BarWidthsFollowTheYears) {
     EXPECT_EQ(Bar(0).width(), c.width) << c.start << ".." << c.stop;
     EXPECT_EQ(YearToX(header, c.start), c.x);
   }
+}
+
+TEST_F(TimelineLayoutTest, TheLabelColumnNeverTakesMoreThanTwoThirds) {
+  AddBar(1900, 2000, "Short");
+  AddBar(1950, 2000, std::string(120, 'W'));
+  Bar(0).nameWidth() = 30;
+  Bar(1).nameWidth() = 800;
+  // A column for an 800-point name would leave the 400-point area no scale.
+  LayoutTimeline(800);
+  EXPECT_EQ(header.labelWidth(), 266);
+  EXPECT_EQ(LabelColumnLimit(400), 266);
+  EXPECT_EQ(Bar(0).x(), 10 + 266);
+  EXPECT_EQ(Bar(0).width(), 400 - 266);  // the scale still runs left to right
+  EXPECT_EQ(Bar(1).x(), 10 + 266 + 67);
+  // The short name still ends at the scale; the long one starts at the
+  // column's edge (the painter cuts it) and keeps its measured width.
+  EXPECT_EQ(Bar(0).nameX(), 10 + 266 - 30);
+  EXPECT_EQ(Bar(1).nameX(), 10 + 2);
+  EXPECT_EQ(Bar(1).nameWidth(), 800);
+  // Names that fit get their column as before.
+  LayoutTimeline(100);
+  EXPECT_EQ(header.labelWidth(), 102);
+  // A kept column as wide as the area (an area resized under it) is capped.
+  header.labelWidth() = 450;
+  LayoutTimeline(0);
+  EXPECT_EQ(header.labelWidth(), 266);
+  EXPECT_GE(Bar(0).width(), 0);
+}
+
+TEST_F(TimelineLayoutTest, UndatedBarsHaveNoSayInTheSpanAndNoBar) {
+  AddBar(0, 0, "Unknown");
+  AddBar(-500, -430);
+  AddBar(1900, 1980);
+  AddBar(0, 0, "Also unknown");
+  const YearRange r = BarYearRange();
+  EXPECT_EQ(r.first, -500);
+  EXPECT_EQ(r.last, 1980);
+  header.firstYear() = -500;
+  header.lastYear() = 1980;
+  LayoutTimeline(0);
+  for (int32_t i : {0, 3}) {
+    // At the start of the scale with no width: never left of the area.
+    EXPECT_EQ(Bar(i).x(), 82) << i;
+    EXPECT_EQ(Bar(i).width(), 0) << i;
+  }
+  EXPECT_EQ(Bar(1).x(), 82);
+  EXPECT_EQ(Bar(2).x(), 82 + 2400 * 328 / 2480);
+}
+
+TEST_F(TimelineLayoutTest, SetWidthWithoutAPageSizeKeepsAPositiveWidth) {
+  doc.pageWidth() = 0;
+  SetTimelineSize(2, false);
+  EXPECT_EQ(header.width(), 400);
+  header.width() = 0;
+  SetTimelineSize(1, false);
+  EXPECT_GT(header.width(), 0);
+  doc.pageWidth() = 540;
+  SetTimelineSize(1, false);
+  EXPECT_EQ(header.width(), 540 - 12 - 2 * header.x());
+}
+
+TEST_F(TimelineLayoutTest, UndatedPeopleNeverMoveTheChart) {
+  doc.orientation() = 1;
+  AddBar(1900, 1950, "Ann");
+  AddBar(0, 0, "Nobody knows");
+  AddBar(1920, 1990, "Bob");
+  header.firstYear() = 1900;
+  header.lastYear() = 1990;
+  ASSERT_TRUE(RunTimelineStartCommand());
+  MoveChartTopLeft();
+  // The area and its names start at the margin; nothing lies left of it.
+  const ChartRect b = ChartBounds(false);
+  EXPECT_EQ(b.left, header.x());
+  EXPECT_LT(header.x(), 40);
+  int32_t undated = 0;
+  while (Name(undated) != "Nobody knows") ++undated;
+  const TimelineBarRecord u = Bar(undated);
+  EXPECT_EQ(u.x(), header.x() + header.labelWidth());
+  // Its name is pressed; the empty place where a bar would start is not.
+  EXPECT_TRUE(BarHit(u, u.nameX() + 1, u.y() + 1));
+  EXPECT_FALSE(BarHit(u, u.x() + 1, u.y() + 1));
 }
 
 TEST_F(TimelineLayoutTest, WithoutBarsOnlyTheGridIsSet) {

@@ -95,6 +95,21 @@ struct TimelineFixture : ::testing::Test {
   }
   std::string Name(int32_t i) { return ListRecordText(doc.boxes(), i, kBarFixedSize); }
 
+  // The bytes of a block as stored, for comparing whole states.
+  static std::string Bytes(MemHandle h) {
+    if (!h) return {};
+    const uint8_t* p = MemLock(h);
+    std::string bytes(reinterpret_cast<const char*>(p), MemSize(h));
+    MemUnlock(h);
+    return bytes;
+  }
+  // The timeline header, the bars and the perspectives, byte for byte.
+  struct State {
+    std::string header, bars, events;
+    bool operator==(const State&) const = default;
+  };
+  State Snapshot() { return {Bytes(doc.timeline()), Bytes(doc.boxes()), Bytes(doc.events())}; }
+
   Preferences prefs;
   MemHandle handle = 0;
   ChartDocRef doc;

@@ -1,9 +1,13 @@
 // The chart command dispatcher on tree and timeline charts.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <functional>
+
 #include "document/preferences.h"
 #include "foundation/messages.h"
 #include "support/test_ports.h"
+#include "timeline/perspectives.h"
 #include "timeline/timeline_fixture.h"
 #include "tree/chart_commands.h"
 #include "tree/layout_hooks.h"
@@ -262,3 +266,45 @@ TEST_F(TimelineCommandTest, UndoOfCenterTakesTheTimelineAreaBackWithTheBars) {
   EXPECT_EQ(Bar(1).nameX(), name);
   EXPECT_EQ(doc.modified(), 0);
 }
+
+namespace {
+
+// Each undoable command that rearranges the timeline area: after Undo the
+// header, the bars and the perspectives are what they were, byte for byte.
+TEST_F(TimelineCommandTest, UndoPutsTheAreaTheBarsAndThePerspectivesBackWhole) {
+  const test::TempDir dir;
+  const std::string set = dir.file("set.tlp");
+  {
+    std::ofstream out(set, std::ios::binary);
+    out << "1890\tFirst\r1905\tSecond\r1925\tThird\r1940\tFourth\r";
+  }
+  struct Case {
+    const char* name;
+    std::function<void()> run;
+    std::string undoText;
+  } cases[] = {
+      {"Bar Height", [] { ChartCommand(385); }, "Undo Size Legend"},
+      {"Optimize Height", [] { ChartCommand(309); }, "Undo Size Legend"},
+      {"Clean Up", [] { RunCleanUpCommand(358); }, "Undo Clean Up"},
+      {"Open Set", [&] { OpenPerspectiveSet(set); }, "Undo Open Set"},
+  };
+  AddPerspective(1910, "War", 200, 10);
+  header.x() = 40;
+  header.y() = 15;  // too little room above the area: a clean up moves it
+  LayoutTimeline(WidestBarName());
+  RemeasureAllPerspectives();
+  for (const Case& c : cases) {
+    const State before = Snapshot();
+    c.run();
+    EXPECT_EQ(UndoText(), c.undoText) << c.name;
+    const State after = Snapshot();
+    EXPECT_NE(after.header, before.header) << c.name;  // the area did change
+    ASSERT_EQ(ChartCommand(151), 1);
+    EXPECT_TRUE(Snapshot() == before) << c.name;
+    ASSERT_EQ(ChartCommand(151), 1);  // and Redo brings the change back
+    EXPECT_TRUE(Snapshot() == after) << c.name;
+    ChartCommand(151);
+  }
+}
+
+}  // namespace
