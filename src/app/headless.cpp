@@ -8,6 +8,7 @@
 
 #include "app/export_cli.h"
 #include "app/json_dump.h"
+#include "app/usage.h"
 #include "document/build_doc.h"
 #include "document/chart_doc.h"
 #include "document/chart_file.h"
@@ -50,10 +51,7 @@ void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& t
 }
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: quorrel --export OUT FILE\n"
-               "       quorrel --save OUT.cht FILE\n"
-               "       quorrel --dump FILE\n");
+  std::fputs(UsageText(), stderr);
   return 2;
 }
 
