@@ -3,9 +3,9 @@
 #   cmake --install BUILD --prefix PREFIX    everything under PREFIX only
 #   cd BUILD && cpack -G DEB                 quorrel_<version>_<arch>.deb
 #
-# The program finds its help pages relative to its own location: PREFIX/bin
-# and PREFIX/share/quorrel when installed, the build folder's share/quorrel
-# when run from there.
+# The program finds its help pages and icons relative to its own location:
+# PREFIX/share beside PREFIX/bin when installed, the build folder's share/
+# (laid out alike) when run from there.
 include(GNUInstallDirs)
 
 set(QUORREL_APP_ID org.quorrel.Quorrel)
@@ -27,9 +27,10 @@ set(_data_outputs)
 
 set(QUORREL_ICON_SIZES 16 22 24 32 48 64 128 256)
 foreach(size ${QUORREL_ICON_SIZES})
-  set(_png ${CMAKE_BINARY_DIR}/icons/${size}x${size}/${QUORREL_APP_ID}.png)
+  set(_dir ${CMAKE_BINARY_DIR}/share/icons/hicolor/${size}x${size}/apps)
+  set(_png ${_dir}/${QUORREL_APP_ID}.png)
   add_custom_command(OUTPUT ${_png}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/icons/${size}x${size}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${_dir}
     COMMAND ${_tool} icon ${QUORREL_DATA}/${QUORREL_APP_ID}.svg ${size} ${_png}
     DEPENDS quorrel_doc_tool ${QUORREL_DATA}/${QUORREL_APP_ID}.svg VERBATIM)
   list(APPEND _data_outputs ${_png})

@@ -15,6 +15,7 @@
 #include "platform/reference_context.h"
 #include "platform/single_instance.h"
 #include "render/font_table.h"
+#include "shell/app_info.h"
 #include "shell/frame_window.h"
 #include "shell/help.h"
 #include "shell/startup.h"
@@ -25,6 +26,8 @@ namespace q {
 int RunGui(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Quorrel");
+  QApplication::setDesktopFileName(kDesktopId);
+  QApplication::setWindowIcon(ProgramIcon());
 
   // 1-2. The command line, the program directory and the hand-over file.
   ShellState& s = shellState();

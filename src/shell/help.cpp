@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "shell/app_info.h"
 #include "shell/startup.h"
 
 namespace q {
@@ -14,11 +15,10 @@ QString helpPath() { return QString::fromLocal8Bit(shellState().helpFile.c_str()
 }  // namespace
 
 QString HelpGuidePath() {
-  const QDir bin(QCoreApplication::applicationDirPath());
-  const QString installed = bin.filePath("../share/quorrel/help/user-guide.html");
-  for (const QString& p : {installed, bin.filePath("share/quorrel/help/user-guide.html")})
-    if (QFileInfo(p).isFile()) return QFileInfo(p).absoluteFilePath();
-  return QDir::cleanPath(installed);
+  const QString guide = QStringLiteral("quorrel/help/user-guide.html");
+  const QString found = ProgramDataFile(guide);
+  if (!found.isEmpty()) return found;
+  return QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/" + guide);
 }
 
 bool HelpAvailable() { return QFileInfo(helpPath()).isFile(); }

@@ -1,6 +1,8 @@
 // Opening files by dropping them on the frame, and the File menu's list of
 // recently opened files.
 #include <QAction>
+#include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDropEvent>
 #include <QMenu>
 #include <QMimeData>
@@ -9,6 +11,7 @@
 #include <fstream>
 
 #include "gui/test_frame_support.h"
+#include "shell/help.h"
 #include "shell/recent_files.h"
 
 using namespace q;
@@ -64,7 +67,43 @@ class FrameFilesTest : public FrameTest {
   MemorySettings stored;
 };
 
+// Takes the file URLs the program hands to the desktop's browser.
+class Browser : public QObject {
+  Q_OBJECT
+ public:
+  QStringList opened;
+ public slots:
+  void open(const QUrl& url) { opened << url.toLocalFile(); }
+};
+
 }  // namespace
+
+TEST_F(FrameFilesTest, HelpOpensTheGuideItsIndexAndThePageOnUsingIt) {
+  // Run from the build folder, the program finds the guide built there.
+  const QString built = HelpGuidePath();
+  EXPECT_TRUE(QFileInfo(built).isFile()) << built.toStdString();
+  EXPECT_TRUE(built.startsWith(QCoreApplication::applicationDirPath()));
+
+  Browser browser;
+  QDesktopServices::setUrlHandler("file", &browser, "open");
+  const std::string dir = home.file("help");
+  std::filesystem::create_directory(dir);
+  shellState().helpFile = dir + "/user-guide.html";
+  for (const char* page : {"user-guide.html", "index.html"}) std::ofstream(dir + "/" + page) << "x";
+  frame->refreshMenuState();
+  for (int c : {40022, 40023, 40024}) {
+    EXPECT_TRUE(frame->menus().action(MenuFamily::Frame, c)->isEnabled()) << c;
+    frame->routeCommand(c);
+  }
+  // Using Help has no page of its own here: the guide stands in.
+  const QString d = QString::fromStdString(dir);
+  EXPECT_EQ(browser.opened,
+            (QStringList{d + "/user-guide.html", d + "/index.html", d + "/user-guide.html"}));
+  std::ofstream(dir + "/using-help.html") << "x";
+  frame->routeCommand(40024);
+  EXPECT_EQ(browser.opened.last(), d + "/using-help.html");
+  QDesktopServices::unsetUrlHandler("file");
+}
 
 TEST_F(FrameFilesTest, DroppedChartAndHandoffFilesOpenOthersAreRefused) {
   const std::string handoff = copyOf("descendant.txt", "family");  // known by its "LO"
@@ -127,3 +166,5 @@ TEST_F(FrameFilesTest, TheLastFourFilesOpenedSitAboveExitNewestFirst) {
   frame->routeCommand(kFirstRecentCommand + 3);  // no fourth entry now: nothing happens
   EXPECT_EQ(messages.ui.messages.size(), 1u);
 }
+
+#include "test_frame_files.moc"
