@@ -97,10 +97,10 @@ set(CPACK_PACKAGE_VENDOR "Quorrel")
 set(CPACK_PACKAGE_CONTACT "Quorrel developers <quorrel@quorrel.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "family history charts: trees, pedigrees and timelines")
 # One paragraph, its lines as the package's control file shows them.
-set(CPACK_PACKAGE_DESCRIPTION "Quorrel draws family-tree charts of seven kinds (descendant,
-pedigree, hourglass, timeline and others) from the people a family-tree program
-hands over or from GEDCOM and Gramps files, lets you arrange and decorate them,
-prints them across pages and exports them as images, metafiles, SVG and PDF.")
+set(CPACK_PACKAGE_DESCRIPTION "Quorrel draws family-tree charts of seven kinds (descendant, pedigree,
+hourglass, timeline and others) from the people a family-tree program hands over
+or from GEDCOM and Gramps files, lets you arrange and decorate them, prints them
+across pages and exports them as images, metafiles, SVG and PDF.")
 set(CPACK_PACKAGE_HOMEPAGE_URL "https://quorrel.org/")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
