@@ -50,7 +50,8 @@ void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& t
   if (type == QtFatalMsg) std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
-int usage() {
+int usage(const std::string& mode) {
+  std::fprintf(stderr, "quorrel: wrong number of arguments for %s\n", mode.c_str());
   std::fputs(UsageText(), stderr);
   return 2;
 }
@@ -84,7 +85,7 @@ MemHandle BuildOrOpenChart(const std::string& path) {
 int RunHeadless(int argc, char** argv) {
   std::string mode = argv[1];
   if (((mode == "--save" || mode == "--export") && argc != 4) || (mode == "--dump" && argc != 3))
-    return usage();
+    return usage(mode);
 
   // No window is ever shown: without a display the offscreen platform serves.
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))

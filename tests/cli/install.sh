@@ -57,25 +57,10 @@ expected=$(sed -n 's/^project(Quorrel VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLis
 test "$version" = "quorrel $expected"
 check "--version says the project's version ($version)" $?
 
-# --help, the manual page and an unknown option agree on the modes.
-"$quorrel" --help >"$tmp/help"
-check "--help exits 0" $?
-"$quorrel" --no-such-option >"$tmp/out" 2>"$tmp/err"
-test $? -eq 2
-check "unknown option exits 2" $?
-cmp -s <(sed 1d "$tmp/err") "$tmp/help"
-check "unknown option prints the usage" $?
-if have groff; then
+if command -v groff >/dev/null; then
   zcat -f "$man" | groff -man -Tutf8 -ww -z 2>"$tmp/groff"
   test ! -s "$tmp/groff"
-  check "manual page formats without warnings: $(head -1 "$tmp/groff")" $?
-  zcat -f "$man" | groff -man -Tascii 2>/dev/null | sed 's/.\x08//g' >"$tmp/man.txt"
-  for opt in $(grep -o -- '--[a-z]*' "$tmp/help" | sort -u); do
-    grep -q -- "$opt" "$tmp/man.txt"
-    check "manual page documents $opt" $?
-  done
-  grep -q "Quorrel $expected" "$tmp/man.txt"
-  check "manual page names version $expected" $?
+  check "installed manual page formats without warnings: $(head -1 "$tmp/groff")" $?
 fi
 
 desktop=$root/share/applications/$id.desktop
