@@ -40,7 +40,7 @@ for size in 16 32 48 256; do
   file "$png" 2>/dev/null | grep -q "PNG image data, $size x $size"
   check "icon $size x $size is a PNG of that size" $?
 done
-man=$(ls "$root"/share/man/man1/quorrel.1* 2>/dev/null | head -1)
+man=$(find "$root/share/man/man1" -name "quorrel.1*" 2>/dev/null | head -1)
 test -n "$man"
 check "manual page installed" $?
 
