@@ -234,9 +234,19 @@ void FrameWindow::routeCommand(int c, intptr_t lParam) {
 }
 
 void FrameWindow::runChildCommand(ChartChildWindow* child, int c, intptr_t lParam) {
+  QPointer<ChartChildWindow> target(child);
   ++busy_;
   child->command(c, lParam);
   --busy_;
+  // A chart saved under its name is a file to come back to, as an opened one is.
+  if ((c == 103 || c == 104) && target) {
+    const bool named = ChartDocRef(MemLock(target->doc())).hasFile();
+    MemUnlock(target->doc());
+    if (named) {
+      AddRecentFile(JoinPath(ChartFileOf(target->doc())));
+      fillRecentFiles();
+    }
+  }
 }
 
 void FrameWindow::openDialog() {

@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDropEvent>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMimeData>
 #include <QUrl>
@@ -164,6 +165,19 @@ TEST_F(FrameFilesTest, TheLastFourFilesOpenedSitAboveExitNewestFirst) {
   EXPECT_EQ(RecentFiles(), (std::vector<std::string>{files[3], files[1], files[4]}));
   EXPECT_EQ(RecentItems(frame, MenuFamily::Tree).size(), 3);
   frame->routeCommand(kFirstRecentCommand + 3);  // no fourth entry now: nothing happens
+  EXPECT_EQ(messages.ui.messages.size(), 1u);
+
+  // Saving a chart under its name puts it first too.
+  const std::string saved = home.file("saved.cht");
+  std::filesystem::copy_file(SourceDir() + "/tests/cli/data/tree.cht", saved);
+  ChartChildWindow* chart = build(saved);
+  ASSERT_NE(chart, nullptr);
+  ASSERT_NE(build(files[4]), nullptr);
+  EXPECT_EQ(RecentFiles().front(), files[4]);
+  frame->mdiArea()->setActiveSubWindow(chart);
+  ASSERT_EQ(frame->activeChart(), chart);
+  frame->routeCommand(103);
+  EXPECT_EQ(RecentFiles().front(), saved);
   EXPECT_EQ(messages.ui.messages.size(), 1u);
 }
 
