@@ -7,6 +7,7 @@
 //   doc_tool grab OUT.png [WIDTH] [X Y W H]
 #include <QFile>
 #include <QFileInfo>
+#include <QFont>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMap>
@@ -80,7 +81,7 @@ const char* kStyle =
     "table{border-collapse:collapse}td,th{border:1px solid #ccc;padding:.2em .5em}";
 
 // Our own page head and body tag in place of the editor styles Qt writes.
-QString page(const QString& title, QString html) {
+QString pageOf(const QString& title, QString html) {
   const qsizetype body = html.indexOf(QLatin1String("<body"));
   const qsizetype open = body < 0 ? -1 : html.indexOf('>', body);
   const qsizetype end = html.lastIndexOf(QLatin1String("</body>"));
@@ -109,35 +110,58 @@ int html(const QString& in, const QString& out) {
   const QList<Heading> hs = headings(doc);
   const QString title = hs.isEmpty() ? QFileInfo(in).baseName() : hs.first().text;
   anchorHeadings(doc);
-  if (!writeText(out, page(title, doc.toHtml()))) return fail("cannot write " + out);
+  if (!writeText(out, pageOf(title, doc.toHtml()))) return fail("cannot write " + out);
   return 0;
 }
 
-// An A to Z of the guide's sections, each linking into the guide.
+// An A to Z of the guide: its sections and the commands it names in bold,
+// each linking to the section that tells of it.
 int index(const QString& in, const QString& guide, const QString& out) {
   QTextDocument doc;
   if (!loadMarkdown(in, doc)) return fail("cannot read " + in);
-  QList<Heading> hs = headings(doc);
-  if (hs.isEmpty()) return fail(in + " has no headings");
-  const QString title = hs.takeFirst().text;
-  QMap<QString, QString> topics;  // sorted by their lower-case text
-  for (const Heading& h : hs) topics.insert(h.text.toLower(), h.text);
+  QString title;
+  QString section;
+  QMap<QString, QPair<QString, QString>> topics;  // lower-case text: text, anchor
+  auto add = [&](QString text, const QString& anchor) {
+    text = text.trimmed();
+    if (text.endsWith(QLatin1String("..."))) text.chop(3);
+    if (!text.isEmpty() && !topics.contains(text.toLower()))
+      topics.insert(text.toLower(), {text, anchor});
+  };
+  for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
+    if (b.blockFormat().headingLevel() > 0) {
+      section = slug(b.text());
+      if (title.isEmpty())
+        title = b.text();
+      else
+        add(b.text(), section);
+      continue;
+    }
+    for (auto it = b.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      if (section.isEmpty() || f.charFormat().fontWeight() < QFont::Bold) continue;
+      // "Tree ▸ Squeeze" is found under Squeeze.
+      add(f.text().split(QChar(0x25B8)).last(), section);
+    }
+  }
+  if (title.isEmpty()) return fail(in + " has no headings");
+  const QString page = QFileInfo(guide).fileName();
   QString body = QStringLiteral(
                      "<h1>%1: Index</h1>\n<p>Every topic of the <a href=\"%2\">guide</a>. "
                      "Your browser's Find (Ctrl+F) searches a page.</p>\n")
-                     .arg(title.toHtmlEscaped(), QFileInfo(guide).fileName());
+                     .arg(title.toHtmlEscaped(), page);
   QChar letter;
-  for (const QString& text : topics) {
+  for (const auto& [text, anchor] : topics) {
     if (text.at(0).toUpper() != letter) {
       if (!letter.isNull()) body += "</ul>\n";
       letter = text.at(0).toUpper();
       body += QStringLiteral("<h2>%1</h2>\n<ul>\n").arg(letter);
     }
     body += QStringLiteral("<li><a href=\"%1#%2\">%3</a></li>\n")
-                .arg(QFileInfo(guide).fileName(), slug(text), text.toHtmlEscaped());
+                .arg(page, anchor, text.toHtmlEscaped());
   }
   body += "</ul>\n";
-  if (!writeText(out, page(title + ": Index", "<body>" + body + "</body>")))
+  if (!writeText(out, pageOf(title + ": Index", "<body>" + body + "</body>")))
     return fail("cannot write " + out);
   return 0;
 }
