@@ -8,6 +8,7 @@
 
 #include "app/export_cli.h"
 #include "app/json_dump.h"
+#include "app/usage.h"
 #include "document/build_doc.h"
 #include "document/chart_doc.h"
 #include "document/chart_file.h"
@@ -49,11 +50,9 @@ void quietQtMessages(QtMsgType type, const QMessageLogContext&, const QString& t
   if (type == QtFatalMsg) std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
 }
 
-int usage() {
-  std::fprintf(stderr,
-               "usage: quorrel --export OUT FILE\n"
-               "       quorrel --save OUT.cht FILE\n"
-               "       quorrel --dump FILE\n");
+int usage(const std::string& mode) {
+  std::fprintf(stderr, "quorrel: wrong number of arguments for %s\n", mode.c_str());
+  std::fputs(UsageText(), stderr);
   return 2;
 }
 
@@ -86,7 +85,7 @@ MemHandle BuildOrOpenChart(const std::string& path) {
 int RunHeadless(int argc, char** argv) {
   std::string mode = argv[1];
   if (((mode == "--save" || mode == "--export") && argc != 4) || (mode == "--dump" && argc != 3))
-    return usage();
+    return usage(mode);
 
   // No window is ever shown: without a display the offscreen platform serves.
   if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))

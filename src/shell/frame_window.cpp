@@ -4,13 +4,18 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QFontMetrics>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QUrl>
 
 #include "document/build_doc.h"
 #include "document/chart_doc.h"
+#include "document/chart_file.h"
 #include "document/preferences.h"
 #include "print/export.h"
 #include "shell/about.h"
@@ -19,6 +24,7 @@
 #include "shell/file_dialogs.h"
 #include "shell/help.h"
 #include "shell/menu_state.h"
+#include "shell/recent_files.h"
 #include "shell/startup.h"
 #include "view/chart_child.h"
 #include "view/chart_view.h"
@@ -31,6 +37,24 @@ namespace {
 constexpr int kFirstWindowItem = 10000;
 
 QString qpath(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
+
+// The local files of a drag that the program opens: charts and hand-off files
+// by their first bytes, family files by their extension.
+QStringList openableFiles(const QMimeData* mime) {
+  QStringList out;
+  if (!mime || !mime->hasUrls()) return out;
+  for (const QUrl& url : mime->urls()) {
+    const QFileInfo info(url.toLocalFile());
+    if (!url.isLocalFile() || !info.isFile()) continue;
+    const QString suffix = info.suffix().toLower();
+    FileSpec spec;
+    SplitPath(info.absoluteFilePath().toLocal8Bit().toStdString(), spec);
+    const int16_t type = ChartFileType(spec);
+    if (type == kFileIsChart || type == kFileIsHandoff || suffix == "ged" || suffix == "gramps")
+      out.append(info.absoluteFilePath());
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -52,6 +76,8 @@ FrameWindow::FrameWindow(Options options) {
   retry_.setInterval(200);
   connect(&retry_, &QTimer::timeout, this, &FrameWindow::processRequests);
   installMenuBar(MenuFamily::Frame);
+  fillRecentFiles();
+  setAcceptDrops(true);
   SetActiveChildWindow(nullptr);
   if (options.postStartCommand) {
     int first = shellState().hasCommandLine ? 701 : 101;
@@ -98,6 +124,11 @@ bool FrameWindow::commandAvailable(int c) const {
     case 40022:
     case 40023:
     case 40024: return HelpAvailable();
+    case kFirstRecentCommand:
+    case kFirstRecentCommand + 1:
+    case kFirstRecentCommand + 2:
+    case kFirstRecentCommand + 3:
+      return c - kFirstRecentCommand < static_cast<int>(RecentFiles().size());
     case 105:
     case 152: return active_ != nullptr;
     default: break;
@@ -174,6 +205,19 @@ void FrameWindow::routeCommand(int c, intptr_t lParam) {
     case 40022:
     case 40023:
     case 40024: OpenHelp(c); break;
+    case kFirstRecentCommand:
+    case kFirstRecentCommand + 1:
+    case kFirstRecentCommand + 2:
+    case kFirstRecentCommand + 3: {
+      const std::string path = RecentFiles()[c - kFirstRecentCommand];
+      openFile(path);
+      // A file that has gone (the message said so) leaves the list.
+      if (!QFileInfo::exists(qpath(path))) {
+        RemoveRecentFile(path);
+        fillRecentFiles();
+      }
+      break;
+    }
     default:
       if (c >= kFirstWindowItem) {
         QList<QMdiSubWindow*> list = mdi_->subWindowList();
@@ -190,16 +234,63 @@ void FrameWindow::routeCommand(int c, intptr_t lParam) {
 }
 
 void FrameWindow::runChildCommand(ChartChildWindow* child, int c, intptr_t lParam) {
+  QPointer<ChartChildWindow> target(child);
   ++busy_;
   child->command(c, lParam);
   --busy_;
+  // A chart saved under its name is a file to come back to, as an opened one is.
+  if ((c == 103 || c == 104) && target) {
+    const bool named = ChartDocRef(MemLock(target->doc())).hasFile();
+    MemUnlock(target->doc());
+    if (named) {
+      AddRecentFile(JoinPath(ChartFileOf(target->doc())));
+      fillRecentFiles();
+    }
+  }
 }
 
 void FrameWindow::openDialog() {
   FileSpec chosen;
   if (OpenFileDialog(this, kOpenChartSet, chosen) != 1) return;
-  SetCommandLine(shellState(), JoinPath(chosen));
+  openFile(JoinPath(chosen));
+}
+
+void FrameWindow::openFile(const std::string& path) {
+  SetCommandLine(shellState(), path);
   buildOrOpen(shellState().commandPath);
+}
+
+void FrameWindow::fillRecentFiles() {
+  for (QAction* a : recentItems_) delete a;
+  recentItems_.clear();
+  const std::vector<std::string> list = RecentFiles();
+  if (list.empty()) return;
+  // The list sits above Exit in the File menu of every bar.
+  for (MenuFamily f : {MenuFamily::Frame, MenuFamily::Tree, MenuFamily::Timeline}) {
+    QMenu* file = menus_->menuTitled(f, "&File");
+    QAction* exit = menus_->action(f, f == MenuFamily::Frame ? 94 : 112);
+    if (!file || !exit) continue;
+    auto separator = [&] {
+      auto* a = new QAction(file);
+      a->setSeparator(true);
+      file->insertAction(exit, a);
+      recentItems_.append(a);
+    };
+    separator();
+    for (size_t i = 0; i < list.size(); ++i) {
+      const QString path = qpath(list[i]);
+      QString shown = QFontMetrics(file->font()).elidedText(path, Qt::ElideMiddle, 420);
+      auto* a =
+          new QAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown.replace('&', "&&")), file);
+      const int c = kFirstRecentCommand + static_cast<int>(i);
+      a->setData(c);
+      a->setToolTip(path);
+      connect(a, &QAction::triggered, this, [this, c] { routeCommand(c); });
+      file->insertAction(exit, a);
+      recentItems_.append(a);
+    }
+    separator();
+  }
 }
 
 bool FrameWindow::buildOrOpen(const std::string& path) {
@@ -210,6 +301,8 @@ bool FrameWindow::buildOrOpen(const std::string& path) {
   const bool built = BuildOrOpenChartDocument(path, build);
   QGuiApplication::restoreOverrideCursor();
   if (!built) return false;
+  AddRecentFile(path);
+  fillRecentFiles();
   ChartDocRef d = CurrentDoc();
   auto* child = new ChartChildWindow(build.doc);
   child->setWindowTitle(qpath(path));
@@ -310,6 +403,23 @@ void FrameWindow::closeEvent(QCloseEvent* e) {
     return;
   }
   e->accept();
+}
+
+void FrameWindow::dragEnterEvent(QDragEnterEvent* e) {
+  if (!openableFiles(e->mimeData()).isEmpty()) e->acceptProposedAction();
+}
+
+void FrameWindow::dragMoveEvent(QDragMoveEvent* e) {
+  if (!openableFiles(e->mimeData()).isEmpty()) e->acceptProposedAction();
+}
+
+void FrameWindow::dropEvent(QDropEvent* e) {
+  const QStringList files = openableFiles(e->mimeData());
+  if (files.isEmpty()) return;
+  e->acceptProposedAction();
+  // Opened once the drop is over, as a later start's file would be: the
+  // sender is not kept waiting by a message the opening may show.
+  for (const QString& f : files) queueRequest(f);
 }
 
 void FrameWindow::queueRequest(const QString& path) {

@@ -50,6 +50,10 @@ class FrameWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  // Files dropped from a file manager open as if chosen with Open.
+  void dragEnterEvent(QDragEnterEvent* e) override;
+  void dragMoveEvent(QDragMoveEvent* e) override;
+  void dropEvent(QDropEvent* e) override;
 
  private:
   void onSubWindowActivated(QMdiSubWindow* w);
@@ -58,6 +62,8 @@ class FrameWindow : public QMainWindow {
   void fillWindowList();
   void processRequests();
   void openDialog();
+  void openFile(const std::string& path);
+  void fillRecentFiles();
   void saveGraphicFile();
   void bringToFront();
   void runChildCommand(ChartChildWindow* child, int command, intptr_t lParam);
@@ -67,6 +73,7 @@ class FrameWindow : public QMainWindow {
   MenuFamily installed_ = MenuFamily::Tree;
   QPointer<ChartChildWindow> active_;
   QList<QAction*> windowList_;
+  QList<QAction*> recentItems_;
   QStringList pending_;
   QTimer retry_;
   int busy_ = 0;

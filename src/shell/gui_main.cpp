@@ -8,15 +8,16 @@
 #include "dialogs/gui_ui.h"
 #include "document/preferences.h"
 #include "platform/export_devices.h"
-#include "platform/qt_clipboard.h"
-#include "platform/reference_context.h"
 #include "platform/printer_port.h"
+#include "platform/qt_clipboard.h"
 #include "platform/qt_ports.h"
 #include "platform/qt_settings.h"
 #include "platform/reference_context.h"
 #include "platform/single_instance.h"
 #include "render/font_table.h"
+#include "shell/app_info.h"
 #include "shell/frame_window.h"
+#include "shell/help.h"
 #include "shell/startup.h"
 #include "shell/welcome.h"
 
@@ -25,11 +26,14 @@ namespace q {
 int RunGui(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("Quorrel");
+  QApplication::setDesktopFileName(kDesktopId);
+  QApplication::setWindowIcon(ProgramIcon());
 
   // 1-2. The command line, the program directory and the hand-over file.
   ShellState& s = shellState();
   SetCommandLine(s, argc >= 2 ? std::string(argv[1]) : std::string());
   SetProgramDirectory(s, ProgramDirectoryPath().toLocal8Bit().toStdString());
+  s.helpFile = HelpGuidePath().toLocal8Bit().toStdString();
   WriteHandOverFile(s.handOverFile, s.commandFile);
 
   // 3-4. One copy per user: a later start hands its file over and ends.

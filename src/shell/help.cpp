@@ -1,9 +1,12 @@
 #include "shell/help.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
+#include "shell/app_info.h"
 #include "shell/startup.h"
 
 namespace q {
@@ -11,11 +14,23 @@ namespace {
 QString helpPath() { return QString::fromLocal8Bit(shellState().helpFile.c_str()); }
 }  // namespace
 
+QString HelpGuidePath() {
+  const QString guide = QStringLiteral("quorrel/help/user-guide.html");
+  const QString found = ProgramDataFile(guide);
+  if (!found.isEmpty()) return found;
+  return QDir::cleanPath(QCoreApplication::applicationDirPath() + "/../share/" + guide);
+}
+
 bool HelpAvailable() { return QFileInfo(helpPath()).isFile(); }
 
 bool OpenHelp(int command) {
   if (command < 40022 || command > 40024 || !HelpAvailable()) return false;
-  return QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(helpPath()).absoluteFilePath()));
+  const QFileInfo guide(helpPath());
+  QString page = guide.absoluteFilePath();
+  const char* other = command == 40023 ? "index.html" : command == 40024 ? "using-help.html" : "";
+  if (*other && QFileInfo(guide.dir().filePath(other)).isFile())
+    page = guide.dir().absoluteFilePath(other);
+  return QDesktopServices::openUrl(QUrl::fromLocalFile(page));
 }
 
 }  // namespace q
