@@ -8,6 +8,7 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 
 #include "family/family_model.h"
@@ -68,8 +69,16 @@ bool PlainAscii(std::string_view s) {
   return true;
 }
 
+// One transliterator may not be used by two threads at once (the person
+// list may make its search keys on a worker thread).
+std::mutex& IcuLock() {
+  static std::mutex m;
+  return m;
+}
+
 // A run of characters the code page lacks, in the code page as near as it goes.
 void Transliterate(const icu::UnicodeString& run, std::string& out) {
+  std::lock_guard lock(IcuLock());
   icu::UnicodeString latin(run);
   if (icu::Transliterator* t = AnyLatin()) t->transliterate(latin);
   for (int32_t i = 0; i < latin.length();) {
@@ -163,6 +172,7 @@ void FoldWord(std::string_view word, std::string& out) {
     out.resize(start);
   }
   // Names repeat, word by word: the transliterator's answers are kept.
+  std::lock_guard lock(IcuLock());
   static std::unordered_map<std::string, std::string> cache;
   std::string key(word);
   if (auto it = cache.find(key); it != cache.end()) {

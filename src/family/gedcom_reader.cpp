@@ -217,10 +217,8 @@ struct MediaPick {
   }
 };
 
-struct Symbol {
-  char kind = 0;  // 'I', 'F', 'O' once its record is met
-  int32_t index = -1;
-};
+// Kinds: 'I', 'F', 'O' once its record is met.
+using Symbol = detail::LinkTarget;
 
 // Cross-reference names of records, and the links that name them. Links
 // are resolved all at once after the last line: a table lookup per link
@@ -662,29 +660,10 @@ void GedcomParser::Line(int level, std::string_view tag, std::string_view value)
 
 void GedcomParser::Resolve() {
   const std::vector<Symbol> targets = xrefs_.Resolve();
-  const auto to = [&](int32_t link, char kind) -> int32_t {
-    const Symbol& s = targets[link];
-    if (s.kind != kind) {
-      ++m_.droppedLinks;
-      return -1;
-    }
-    return s.index;
+  detail::ResolveModelLinks(m_, targets);
+  const auto to = [&](int32_t link, char kind) {
+    return detail::ResolveLink(m_, targets, link, kind);
   };
-  const auto remap = [&](std::vector<int32_t>& v, char kind) {
-    size_t k = 0;
-    for (int32_t sym : v)
-      if (int32_t i = to(sym, kind); i >= 0) v[k++] = i;
-    v.resize(k);
-  };
-  for (Person& p : m_.people) {
-    remap(p.childOf, 'F');
-    remap(p.partnerIn, 'F');
-  }
-  for (Family& f : m_.families) {
-    if (f.father >= 0) f.father = to(f.father, 'I');
-    if (f.mother >= 0) f.mother = to(f.mother, 'I');
-    remap(f.children, 'I');
-  }
   for (ImageRef& r : imageRefs_) {
     std::string* pick = &r.inline_;
     if (r.symbol >= 0) {

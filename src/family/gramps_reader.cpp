@@ -4,6 +4,7 @@
 // events, families and objects wherever it likes.
 #include <expat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -24,10 +25,8 @@ struct EventRec {
   std::optional<FamilyDate> date;
 };
 
-struct Symbol {
-  char kind = 0;  // 'I' person, 'F' family, 'E' event, 'O' object
-  int32_t index = -1;
-};
+// Kinds: 'I' person, 'F' family, 'E' event, 'O' object.
+using Symbol = detail::LinkTarget;
 
 struct EventRef {
   int32_t owner;  // person or family index
@@ -41,6 +40,13 @@ const char* Attr(const XML_Char** atts, const char* name) {
   for (int i = 0; atts[i]; i += 2)
     if (std::strcmp(atts[i], name) == 0) return atts[i + 1];
   return nullptr;
+}
+
+// A record's Gramps ID, else its handle.
+std::string IdOf(const XML_Char** atts) {
+  const char* id = Attr(atts, "id");
+  const char* handle = Attr(atts, "handle");
+  return id ? id : handle ? handle : "";
 }
 
 std::string_view LocalName(const XML_Char* name) {
@@ -212,18 +218,12 @@ void GrampsParser::Start(std::string_view name, const XML_Char** atts) {
   if (name == "person" && in_ == In::None) {
     in_ = In::Person;
     Define(atts, 'I', m_.people.size());
-    Person& p = m_.people.emplace_back();
-    const char* id = Attr(atts, "id");
-    const char* handle = Attr(atts, "handle");
-    p.id = id ? id : handle ? handle : "";
+    m_.people.emplace_back().id = IdOf(atts);
     nameTaken_ = false;
   } else if (name == "family" && in_ == In::None) {
     in_ = In::Family;
     Define(atts, 'F', m_.families.size());
-    Family& f = m_.families.emplace_back();
-    const char* id = Attr(atts, "id");
-    const char* handle = Attr(atts, "handle");
-    f.id = id ? id : handle ? handle : "";
+    m_.families.emplace_back().id = IdOf(atts);
   } else if (name == "event" && in_ == In::None) {
     in_ = In::Event;
     Define(atts, 'E', events_.size());
@@ -372,29 +372,8 @@ void GrampsParser::End(std::string_view name) {
 }
 
 void GrampsParser::Resolve() {
-  const auto to = [&](int32_t sym, char kind) -> int32_t {
-    const Symbol& s = syms_[sym];
-    if (s.kind != kind) {
-      ++m_.droppedLinks;
-      return -1;
-    }
-    return s.index;
-  };
-  const auto remap = [&](std::vector<int32_t>& v, char kind) {
-    size_t k = 0;
-    for (int32_t sym : v)
-      if (int32_t i = to(sym, kind); i >= 0) v[k++] = i;
-    v.resize(k);
-  };
-  for (Person& p : m_.people) {
-    remap(p.childOf, 'F');
-    remap(p.partnerIn, 'F');
-  }
-  for (Family& f : m_.families) {
-    if (f.father >= 0) f.father = to(f.father, 'I');
-    if (f.mother >= 0) f.mother = to(f.mother, 'I');
-    remap(f.children, 'I');
-  }
+  detail::ResolveModelLinks(m_, syms_);
+  const auto to = [&](int32_t sym, char kind) { return detail::ResolveLink(m_, syms_, sym, kind); };
   const auto fill = [](FamilyEvent& e, const EventRec& rec) {
     if (e.present) return;
     e.present = true;

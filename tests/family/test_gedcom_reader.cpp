@@ -60,11 +60,11 @@ TEST(GedcomReader, ReadsPeopleFamiliesEventsAndPictures) {
   EXPECT_EQ(f.id, "F1");
   EXPECT_EQ(f.father, 0);
   EXPECT_EQ(f.mother, 1);
-  EXPECT_EQ(f.children, (std::vector<int32_t>{2, 3}));  // @I99@ dropped
+  EXPECT_EQ(f.children, (std::vector<int32_t>{2, 3}));  // named twice once, @I99@ dropped
   EXPECT_EQ(DateText(f.marriage), "2 Feb 1879");
   EXPECT_EQ(m.droppedLinks, 2);
   EXPECT_EQ(m.FindPerson("@I3@"), 2);
-  EXPECT_EQ(m.PartnerFamilies(0), (std::vector<int32_t>{0}));
+  EXPECT_EQ(m.people[0].partnerIn, (std::vector<int32_t>{0}));  // FAMS named twice
   EXPECT_EQ(m.ParentFamily(3), 0);
 }
 
