@@ -795,6 +795,10 @@ ReadResult GedcomParser::Run() {
     r.detail = "the file ends before its trailer line";
     return r;
   }
+  if (progress_ && !progress_(data_.size(), data_.size())) {
+    r.status = ReadStatus::Cancelled;
+    return r;
+  }
   Resolve();
   m_.Index();
   return r;

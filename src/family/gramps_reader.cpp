@@ -421,6 +421,9 @@ ReadResult GrampsParser::Run(detail::ByteSource& src, const ReadProgress& progre
   XML_SetElementHandler(parser_, &GrampsParser::OnStart, &GrampsParser::OnEnd);
   XML_SetCharacterDataHandler(parser_, &GrampsParser::OnText);
   constexpr size_t kChunk = 1 << 18;
+  const auto goOn = [&] {
+    return !progress || progress(src.Done(), src.Total() ? src.Total() : src.Done());
+  };
   while (true) {
     void* buf = XML_GetBuffer(parser_, kChunk);
     if (!buf) {
@@ -453,10 +456,15 @@ ReadResult GrampsParser::Run(detail::ByteSource& src, const ReadProgress& progre
       return r;
     }
     if (last) break;
-    if (progress && !progress(src.Done(), src.Total() ? src.Total() : src.Done())) {
+    if (!goOn()) {
       r.status = ReadStatus::Cancelled;
       return r;
     }
+  }
+  // Once more at the end, before the links are resolved.
+  if (!goOn()) {
+    r.status = ReadStatus::Cancelled;
+    return r;
   }
   Resolve();
   m_.Index();

@@ -94,6 +94,24 @@ TEST(GedcomReader, DecodesEachCharacterSet) {
   }
 }
 
+TEST(GedcomReader, DecodesOlderCodePagesThroughIcu) {
+  struct Case {
+    const char* charset;
+    const char* byte;
+    const char* name;
+  };
+  const Case cases[] = {{"IBMPC", "\x81", "M\u00FCller"},
+                        {"MACINTOSH", "\x8A", "M\u00E4ller"},
+                        {"UTF-8", "\xFC", "M\u00FCller"}};  // a stray Windows-1252 byte
+  for (const Case& c : cases) {
+    FamilyModel m;
+    std::string text = std::string("0 HEAD\n1 CHAR ") + c.charset + "\n0 @I1@ INDI\n1 NAME /M" +
+                       c.byte + "ller/\n0 TRLR\n";
+    ASSERT_EQ(ReadFamilyBytes(text, "t.ged", m).status, ReadStatus::Ok);
+    EXPECT_EQ(m.people.at(0).surname, c.name) << c.charset;
+  }
+}
+
 TEST(GedcomReader, ReadsVersion7) {
   FamilyModel m = Read("v7.ged");
   ASSERT_EQ(m.people.size(), 3u);
