@@ -107,10 +107,12 @@ class GrampsParser {
     if (p->text_ != Text::None) p->buf_.append(s, static_cast<size_t>(len));
   }
 
-  int32_t SymbolFor(const char* handle) {
-    auto [it, added] = symbols_.try_emplace(handle, static_cast<int32_t>(syms_.size()));
-    if (added) syms_.emplace_back();
-    return it->second;
+  int32_t SymbolFor(std::string_view handle) {
+    if (auto it = symbols_.find(handle); it != symbols_.end()) return it->second;
+    auto s = static_cast<int32_t>(syms_.size());
+    symbols_.emplace(handle, s);
+    syms_.emplace_back();
+    return s;
   }
   // A reference: its symbol, or -1 (counted) when it names nothing.
   int32_t Ref(const XML_Char** atts) {
@@ -155,7 +157,12 @@ class GrampsParser {
   std::string objectFile_, objectMime_;
   bool objectHasFile_ = false;
 
-  std::unordered_map<std::string, int32_t> symbols_;
+  // Looked up by the attribute's text, without making a string of it first.
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, int32_t, Hash, std::equal_to<>> symbols_;
   std::vector<Symbol> syms_;
   std::vector<EventRec> events_;
   std::vector<std::string> objectImages_;
