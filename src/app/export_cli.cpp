@@ -18,6 +18,7 @@
 #include "pictures/pending_images.h"
 #include "platform/export_devices.h"
 #include "platform/image_loader.h"
+#include "platform/png_export.h"
 #include "platform/qt_draw_context.h"
 #include "platform/reference_context.h"
 #include "print/export.h"
@@ -79,31 +80,6 @@ class UiScope {
 
 bool WriteBytes(const std::string& path, const QByteArray& bytes) {
   return WriteFileAtomically(path, bytes.constData(), static_cast<size_t>(bytes.size()));
-}
-
-int ExportPng(const std::string& path) {
-  Size size = BitmapPassSize();
-  std::unique_ptr<BitmapSurface> bitmap =
-      ExportImageTooLarge(size) ? nullptr : exportDevices().createBitmap(size);
-  if (!bitmap) {
-    ShowMessage(kMsgExportMemory);
-    return kExportFailed;
-  }
-  DrawBitmapPass(bitmap->context());
-  BitmapView px = bitmap->pixels();
-  QImage image(px.bits, px.width, px.height, static_cast<qsizetype>(px.stride),
-               QImage::Format_RGB32);
-  const int dpm = static_cast<int>(72 / 0.0254 + 0.5);
-  image.setDotsPerMeterX(dpm);
-  image.setDotsPerMeterY(dpm);
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG", 70) ||
-      !WriteBytes(path, bytes)) {
-    ShowMessage(kMsgExportMemory);
-    return kExportFailed;
-  }
-  return kExportDone;
 }
 
 int ExportSvg(const std::string& path) {
@@ -236,7 +212,7 @@ int ExportChartFile(const std::string& out, MemHandle docHandle, std::string& er
   int result = kExportFailed;
   switch (kind) {
     case Kind::Bitmap: result = ExportBitmap(out); break;
-    case Kind::Png: result = ExportPng(out); break;
+    case Kind::Png: result = ExportChartPng(out); break;
     case Kind::Emf: result = ExportMetafile(out); break;
     case Kind::Svg: result = ExportSvg(out); break;
     case Kind::Pdf: result = ExportPdf(out); break;

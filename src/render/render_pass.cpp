@@ -439,4 +439,34 @@ void DrawBitmapPass(DrawContext& target) {
   DrawExportArea(doc, target, size);
 }
 
+void DrawBitmapPassStrip(DrawContext& target, int32_t top, int32_t rows) {
+  ChartDocRef doc = CurrentDoc();
+  if (!doc || rows <= 0) return;
+  const Size size = BitmapPassSize();
+  rows = std::min({rows, kPassTile, size.cy - top});
+  if (rows <= 0) return;
+  PassScope pass(doc, PassKind::Bitmap, &target);
+  target.setTextAlign(kTaBaseline | kTaUpdateCp);
+  // The strip is drawn through the same pieces as the whole pass, each with
+  // its own origin and view size, so that every line is kept or left out as
+  // it is there; only the visible rectangle narrows to the strip, with room
+  // for borders and shadows that reach past their objects.
+  constexpr int32_t kReach = 64;
+  const bool onePiece = size.cx <= UINT16_MAX && size.cy <= UINT16_MAX;
+  const int32_t pieceW = onePiece ? size.cx : kPassTile, pieceH = onePiece ? size.cy : kPassTile;
+  const int32_t firstPiece = top / pieceH * pieceH;
+  for (int32_t y = firstPiece; y < top + rows; y += pieceH)
+    for (int32_t x = 0; x < size.cx; x += pieceW) {
+      const Size piece{std::min(pieceW, size.cx - x), std::min(pieceH, size.cy - y)};
+      SetExportView(doc, piece);
+      doc.originX() = static_cast<uint32_t>(x);
+      doc.originY() = static_cast<uint32_t>(y);
+      doc.viewRect(1) = std::max(0, top - y - kReach);
+      doc.viewRect(3) = std::min(piece.cy, top + rows - y + kReach);
+      OffsetContext shifted(target, x, y - top);
+      DrawTargetScope scope(&shifted);
+      DrawChartLayers();
+    }
+}
+
 }  // namespace q

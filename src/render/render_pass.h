@@ -47,5 +47,9 @@ Size MetafilePassSize();  // extent + 5 both ways
 void DrawMetafilePass(DrawContext& target);
 Size BitmapPassSize();  // the whole page area, one pixel per point
 void DrawBitmapPass(DrawContext& target);
+// Rows top .. top + rows - 1 of the bitmap pass on a target whose first row
+// is `top`: the same pixels as that band of DrawBitmapPass, so that a bitmap
+// of any height can be drawn a strip at a time. `rows` is at most 32,000.
+void DrawBitmapPassStrip(DrawContext& target, int32_t top, int32_t rows);
 
 }  // namespace q

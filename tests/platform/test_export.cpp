@@ -18,6 +18,7 @@
 #include "pictures/picture.h"
 #include "platform/export_devices.h"
 #include "platform/image_loader.h"
+#include "platform/png_export.h"
 #include "platform/qt_clipboard.h"
 #include "platform/qt_ports.h"
 #include "platform/reference_context.h"
@@ -317,9 +318,10 @@ TEST_F(ExportTest, RefusalsLeaveNoFileBehind) {
   EXPECT_NE(error.find(".bmp, .dib, .png, .emf, .svg and .pdf"), std::string::npos) << error;
   EXPECT_FALSE(FileExists(dir.file("chart.gif")));
 
-  // 60,000 x 30,000 pixels would pass 1 GiB: refused before anything is made.
+  // 60,000 x 30,000 pixels would pass 1 GiB: refused before anything is made
+  // (a PNG is written in strips and has no such limit).
   MemHandle huge = Plain(20000, 20000, 59000, 29000);
-  for (const char* name : {"huge.bmp", "huge.png"}) {
+  for (const char* name : {"huge.bmp"}) {
     EXPECT_EQ(ExportChartFile(dir.file(name), huge, error), 1) << name;
     std::string want = MessageText(kMsgExportMemory);
     std::replace(want.begin(), want.end(), '\r', '\n');
@@ -448,5 +450,34 @@ TEST(QtImageLoader, ReadsImagesKeepingIndexedDepthAndRefusesBadOnes) {
     EXPECT_EQ(r.code, c.code) << c.file;
     EXPECT_EQ(r.dib, 0u);
     EXPECT_FALSE(r.reason.empty());
+  }
+}
+
+// A chart drawn whole keeps every pixel of the bitmap pass; strips of any
+// height, cutting through boxes, lines and text, keep them too, but for a
+// slanted line that crosses a strip's edge, which may move by a pixel.
+TEST_F(ExportTest, PngStripsKeepTheBitmapsPixels) {
+  for (const char* name : {"descendant.txt", "pedigree.txt", "hourglass.txt", "siblings.txt",
+                           "timeline.txt", "pictures.txt"}) {
+    SCOPED_TRACE(name);
+    CurrentDocScope current(Sample(name));
+    const Size size = BitmapPassSize();
+    std::unique_ptr<BitmapSurface> whole = exportDevices().createBitmap(size);
+    ASSERT_TRUE(whole);
+    DrawBitmapPass(whole->context());
+    const BitmapView px = whole->pixels();
+    const QImage expected = QImage(px.bits, px.width, px.height, px.stride, QImage::Format_RGB32)
+                                .convertToFormat(QImage::Format_RGB888);
+    for (int32_t rows : {0, 37, 1}) {
+      const std::string out = dir.file("strips-" + std::to_string(rows) + ".png");
+      ASSERT_EQ(ExportChartPng(out, rows), kExportDone);
+      const QImage got = QImage(QString::fromStdString(out)).convertToFormat(QImage::Format_RGB888);
+      ASSERT_EQ(got.size(), expected.size()) << rows;
+      int differ = 0;
+      for (int y = 0; y < got.height(); ++y)
+        differ +=
+            std::memcmp(got.constScanLine(y), expected.constScanLine(y), got.width() * 3) != 0;
+      EXPECT_LE(differ, rows == 0 ? 0 : 4) << "rows differing with strips of " << rows;
+    }
   }
 }
