@@ -77,8 +77,14 @@ class UiScope {
   Ui* previous_;
 };
 
+// Writes the export; on failure shows why (the disk-space message only for a
+// full disk).
 bool WriteBytes(const std::string& path, const QByteArray& bytes) {
-  return WriteFileAtomically(path, bytes.constData(), static_cast<size_t>(bytes.size()));
+  FileFailure why;
+  if (WriteFileAtomically(path, bytes.constData(), static_cast<size_t>(bytes.size()), &why))
+    return true;
+  ShowWriteFailure(why);
+  return false;
 }
 
 int ExportPng(const std::string& path) {
@@ -98,11 +104,11 @@ int ExportPng(const std::string& path) {
   image.setDotsPerMeterY(dpm);
   QByteArray bytes;
   QBuffer buffer(&bytes);
-  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG", 70) ||
-      !WriteBytes(path, bytes)) {
+  if (!buffer.open(QIODevice::WriteOnly) || !image.save(&buffer, "PNG", 70)) {
     ShowMessage(kMsgExportMemory);
     return kExportFailed;
   }
+  if (!WriteBytes(path, bytes)) return kExportFailed;
   return kExportDone;
 }
 
@@ -128,10 +134,7 @@ int ExportSvg(const std::string& path) {
     DrawMetafilePass(dc);
   }
   painter.end();
-  if (!WriteBytes(path, bytes)) {
-    ShowMessage(kMsgDiskFull);
-    return kExportFailed;
-  }
+  if (!WriteBytes(path, bytes)) return kExportFailed;
   return kExportDone;
 }
 
@@ -176,10 +179,7 @@ int ExportPdf(const std::string& path) {
       painter.restore();
     }
   painter.end();
-  if (!WriteBytes(path, bytes)) {
-    ShowMessage(kMsgDiskFull);
-    return kExportFailed;
-  }
+  if (!WriteBytes(path, bytes)) return kExportFailed;
   return kExportDone;
 }
 

@@ -312,7 +312,7 @@ MemHandle IndexedToDib(int32_t width, int32_t height, uint16_t bitCount,
   return h;
 }
 
-int WriteDibFile(MemHandle dib, const std::string& path) {
+int WriteDibFile(MemHandle dib, const std::string& path, FileFailure* why) {
   if (!dib) return kDibMissing;
   const uint8_t* p = MemLock(dib);
   if (!p) return kDibUnreadable;
@@ -332,15 +332,19 @@ int WriteDibFile(MemHandle dib, const std::string& path) {
   if (!d.core) wrU32(header.data(), 20, image);
 
   AtomicFile file(path);
+  auto failed = [&] {
+    if (why) *why = file.failure();
+    return kDibWriteFailed;
+  };
   if (!file.open() || !file.write(fileHeader, sizeof fileHeader) ||
       !file.write(header.data(), header.size()))
-    return kDibWriteFailed;
+    return failed();
   // The rest goes out in pieces straight from the block: no second copy of a
   // large image.
   for (uint32_t at = d.headerSize; at < dibBytes; at += 32767) {
-    if (!file.write(p + at, std::min<uint32_t>(32767, dibBytes - at))) return kDibWriteFailed;
+    if (!file.write(p + at, std::min<uint32_t>(32767, dibBytes - at))) return failed();
   }
-  return file.commit() ? kDibWritten : kDibWriteFailed;
+  return file.commit() ? kDibWritten : failed();
 }
 
 }  // namespace q
