@@ -55,7 +55,7 @@ constexpr Entry kEntries[] = {
      "S1|This chart is too large to save: its file would be larger than 4 GB, the most "
      "Quorrel can open."},
     {1133,
-     "S1|This layout would spread the chart over more than 10,000,000 points, more than "
+     "S1|This layout would spread the chart over more than 1,000,000,000 points, more than "
      "Quorrel can draw. The chart is left as it was."},
 
     // Progress window: the cancel hint, then the messages (shown with "...").

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# A hand-off file whose pedigree links would throw a layout far past the
+# chart's coordinates: the layout is refused with a message, and exports and
+# saves of the chart stay small and quick. $1 the program, $2 the source dir.
+set -u
+quorrel=$1
+data=$2/tests/cli/data
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+export QUORREL_HOME=$tmp/home
+fail=0
+check() {  # description, then the condition's exit status
+  if [ "$2" -ne 0 ]; then
+    echo "FAIL: $1"
+    fail=1
+  fi
+}
+
+for out in chart.svg chart.emf chart.png chart.pdf chart.cht; do
+  if [ "$out" = chart.cht ]; then mode=--save; else mode=--export; fi
+  timeout 120 "$quorrel" $mode "$tmp/$out" "$data/sibling-overflow.txt" 2>"$tmp/err"
+  check "$out: written" $?
+  grep -qF "more than 1,000,000,000 points" "$tmp/err"
+  check "$out: the layout's refusal is told" $?
+  size=$(stat -c %s "$tmp/$out" 2>/dev/null || echo 0)
+  test "$size" -gt 0 -a "$size" -lt 10000000
+  check "$out: a small file ($size bytes)" $?
+done
+"$quorrel" --dump "$tmp/chart.cht" >"$tmp/chart.json"
+check "the saved chart opens again" $?
+exit $fail
