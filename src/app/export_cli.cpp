@@ -21,6 +21,7 @@
 #include "platform/qt_draw_context.h"
 #include "platform/reference_context.h"
 #include "print/export.h"
+#include "print/printing.h"
 #include "render/render_pass.h"
 #include "render/surface.h"
 #include "tree/start_commands.h"
@@ -145,6 +146,10 @@ int ExportPdf(const std::string& path) {
   // The paper of the chart's printer, the printable page centred on it.
   const int32_t paperW = std::max<int32_t>(doc.pageSetup().paperWidth(), pw);
   const int32_t paperH = std::max<int32_t>(doc.pageSetup().paperHeight(), ph);
+  if (PrintJobTooLarge(doc.pagesAcross(), doc.pagesDown(), 1)) {
+    ShowMessage(kMsgPrintTooLarge);
+    return kExportFailed;
+  }
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);

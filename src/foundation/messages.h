@@ -43,6 +43,7 @@ enum MessageNumber : int {
   kMsgOpenRefused = 31,     // "%s": the file and the reason
   kMsgSaveTooLarge = 32,    // the file would pass what the reader takes
   kMsgLayoutTooLarge = 33,  // a layout would leave the chart's range
+  kMsgPrintTooLarge = 34,   // more sheets than one job prints
 };
 
 // The entry decoded by its grammar, the placeholder still in the text. A

@@ -57,6 +57,9 @@ constexpr Entry kEntries[] = {
     {1133,
      "S1|This layout would spread the chart over more than 1,000,000,000 points, more than "
      "Quorrel can draw. The chart is left as it was."},
+    {1134,
+     "S1|The chart would print on more than 1,000,000 sheets, more than Quorrel prints in one "
+     "job."},
 
     // Progress window: the cancel hint, then the messages (shown with "...").
     {1201, "Press Esc to cancel"},

@@ -1,7 +1,9 @@
 #include "print/export.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 
 #include "document/chart_doc.h"
@@ -99,6 +101,14 @@ bool IsMetafileName(std::string_view path) {
 int ExportMetafile(const std::string& path) {
   ChartDocRef doc = CurrentDoc();
   if (!doc) return kExportFailed;
+  // A metafile keeps its frame in 32-bit hundredths of a millimetre.
+  const Size frame = MetafilePassSize();
+  if (int64_t{std::max(frame.cx, frame.cy)} * 2540 / 72 > INT32_MAX) {
+    FileFailure why;
+    why.set(path, "The chart is too large for a metafile");
+    MetafileError(&why);
+    return kExportFailed;
+  }
   DrawContext* measure = ReferenceDC(doc);
   std::FILE* temp = std::tmpfile();
   if (!temp || !measure) {
