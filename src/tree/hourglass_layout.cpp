@@ -15,7 +15,12 @@
 namespace q {
 namespace {
 
-int32_t narrow(int64_t v) { return static_cast<int32_t>(v); }
+// A value of the layout kept in 32 bits as the chart keeps it; one that does
+// not fit marks the run as out of range.
+int32_t narrow(int64_t v, bool& overflow) {
+  if (v < INT32_MIN || v > INT32_MAX) overflow = true;
+  return static_cast<int32_t>(v);
+}
 
 uint64_t pairKey(int32_t f, int32_t m) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(f)) << 32) | static_cast<uint32_t>(m);
@@ -183,11 +188,11 @@ int hourglass(TreeModel& m, bool columns, bool reverse) {
     int64_t pitch = int64_t{tallest(m)} + kRowExtra;
     for (int32_t L = M; L >= 0; --L) {
       if (ProgressStep(L)) return kLayoutCancelled;
-      int32_t y = narrow(reverse ? L * pitch + 12 : 12 + (M - L) * pitch);
+      int32_t y = narrow(reverse ? L * pitch + 12 : 12 + (M - L) * pitch, m.overflow);
       int64_t running = 12;
       for (int32_t i : m.levels[L]) {
         m.shape[i] = 2;
-        m.x[i] = narrow(running);
+        m.x[i] = narrow(running, m.overflow);
         m.y[i] = y;
         running = int64_t{m.x[i]} + m.w[i] + 12;
       }
@@ -203,8 +208,8 @@ int hourglass(TreeModel& m, bool columns, bool reverse) {
       int64_t running = 12;
       for (int32_t i : m.levels[L]) {
         m.shape[i] = 1;
-        m.x[i] = narrow(X[L]);
-        m.y[i] = narrow(running);
+        m.x[i] = narrow(X[L], m.overflow);
+        m.y[i] = narrow(running, m.overflow);
         running = int64_t{m.y[i]} + m.h[i] + m.sd[i] + 4;
       }
     }
@@ -229,7 +234,7 @@ int hourglass(TreeModel& m, bool columns, bool reverse) {
         ++count;
       });
       if (!count) continue;
-      int64_t d = narrow(lo + (hi - lo) / 2) - bc;
+      int64_t d = narrow(lo + (hi - lo) / 2, m.overflow) - bc;
       if (d > 0)
         a.laterOnLevel(i, d);
       else
@@ -311,7 +316,8 @@ class SiblingLayout {
           pTop = a_.at(p);
           pBottom = a_.end(p);
         }
-        int64_t delta = narrow(gTop + (gBottom - gTop) / 2) - narrow(pTop + (pBottom - pTop) / 2);
+        int64_t delta = int64_t{narrow(gTop + (gBottom - gTop) / 2, m_.overflow)} -
+                        narrow(pTop + (pBottom - pTop) / 2, m_.overflow);
         if (delta > 0) {
           shiftAncestry(f, mo, delta);
         } else {
@@ -457,7 +463,7 @@ class SiblingLayout {
       shift = prevEnd - pc;
     else if (prevCentre > s)
       shift = prevCentre - s;
-    shift = narrow(shift);
+    shift = narrow(shift, m_.overflow);
     if (shift == 0) return;
     shiftAncestry(m_.father[first], m_.mother[first], shift);
     moveSiblingGroup(first, shift);
@@ -524,12 +530,12 @@ int siblings(TreeModel& m, bool columns) {
     for (int32_t i : m.levels[L]) {
       m.shape[i] = columns ? 1 : 2;
       if (columns) {
-        m.x[i] = narrow(X[L]);
-        m.y[i] = narrow(running);
+        m.x[i] = narrow(X[L], m.overflow);
+        m.y[i] = narrow(running, m.overflow);
         running += int64_t{m.h[i]} + m.sd[i] + 4;
       } else {
-        m.y[i] = narrow(X[L]);
-        m.x[i] = narrow(running);
+        m.y[i] = narrow(X[L], m.overflow);
+        m.x[i] = narrow(running, m.overflow);
         running += int64_t{m.w[i]} + m.sd[i] + 4;
       }
     }
