@@ -22,6 +22,7 @@
 #include "platform/qt_draw_context.h"
 #include "platform/reference_context.h"
 #include "print/export.h"
+#include "print/printing.h"
 #include "render/render_pass.h"
 #include "render/surface.h"
 #include "tree/start_commands.h"
@@ -78,8 +79,14 @@ class UiScope {
   Ui* previous_;
 };
 
+// Writes the export; on failure shows why (the disk-space message only for a
+// full disk).
 bool WriteBytes(const std::string& path, const QByteArray& bytes) {
-  return WriteFileAtomically(path, bytes.constData(), static_cast<size_t>(bytes.size()));
+  FileFailure why;
+  if (WriteFileAtomically(path, bytes.constData(), static_cast<size_t>(bytes.size()), &why))
+    return true;
+  ShowWriteFailure(why);
+  return false;
 }
 
 int ExportSvg(const std::string& path) {
@@ -104,10 +111,7 @@ int ExportSvg(const std::string& path) {
     DrawMetafilePass(dc);
   }
   painter.end();
-  if (!WriteBytes(path, bytes)) {
-    ShowMessage(kMsgDiskFull);
-    return kExportFailed;
-  }
+  if (!WriteBytes(path, bytes)) return kExportFailed;
   return kExportDone;
 }
 
@@ -118,6 +122,10 @@ int ExportPdf(const std::string& path) {
   // The paper of the chart's printer, the printable page centred on it.
   const int32_t paperW = std::max<int32_t>(doc.pageSetup().paperWidth(), pw);
   const int32_t paperH = std::max<int32_t>(doc.pageSetup().paperHeight(), ph);
+  if (PrintJobTooLarge(doc.pagesAcross(), doc.pagesDown(), 1)) {
+    ShowMessage(kMsgPrintTooLarge);
+    return kExportFailed;
+  }
   QByteArray bytes;
   QBuffer buffer(&bytes);
   buffer.open(QIODevice::WriteOnly);
@@ -152,10 +160,7 @@ int ExportPdf(const std::string& path) {
       painter.restore();
     }
   painter.end();
-  if (!WriteBytes(path, bytes)) {
-    ShowMessage(kMsgDiskFull);
-    return kExportFailed;
-  }
+  if (!WriteBytes(path, bytes)) return kExportFailed;
   return kExportDone;
 }
 

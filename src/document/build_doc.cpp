@@ -48,8 +48,13 @@ bool BuildOrOpenChartDocument(const std::string& path, ChartBuild& out) {
   };
   FileSpec file;
   SplitPath(path, file);
-  int16_t type = ChartFileType(file);
+  FileFailure why;
+  int16_t type = ChartFileType(file, &why);
   if (type == kFileNotFound) return fail(17);
+  if (type == kFileRefused) {
+    ShowMessage(kMsgOpenRefused, FileFailureText(why));
+    return fail(0);
+  }
   if (type < 0) return fail(18);
   SetCurrentDoc(handle);
   ChartDocRef doc = CurrentDoc();

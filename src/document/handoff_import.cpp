@@ -558,9 +558,8 @@ int16_t ImportHandoffFile(const FileSpec& file) {
   BusyCursor busy;
 
   std::string path = JoinPath(file);
-  std::error_code ec;
-  if (path.empty() || std::filesystem::is_directory(path, ec)) return kImportBadFile;
-  FILE* f = std::fopen(path.c_str(), "rb");
+  // A pipe or a device is refused rather than read (it could block for ever).
+  FILE* f = path.empty() ? nullptr : OpenRegularFile(path);
   if (!f) return kImportBadFile;
   uint64_t size = FileByteSize(path);
   if (size >= 0xFFFFFFFFull) {

@@ -49,6 +49,17 @@ constexpr Entry kEntries[] = {
      "memory, quit any programs that you are not using."},
     // Added to the program's own messages, past the end of the original list.
     {1121, "S1|The chart could not be printed."},
+    {1130, "S1|Quorrel could not write the file %s"},
+    {1131, "S1|Quorrel could not open the file %s"},
+    {1132,
+     "S1|This chart is too large to save: its file would be larger than 4 GB, the most "
+     "Quorrel can open."},
+    {1133,
+     "S1|This layout would spread the chart over more than 1,000,000,000 points, more than "
+     "Quorrel can draw. The chart is left as it was."},
+    {1134,
+     "S1|The chart would print on more than 1,000,000 sheets, more than Quorrel prints in one "
+     "job."},
 
     // Progress window: the cancel hint, then the messages (shown with "...").
     {1201, "Press Esc to cancel"},

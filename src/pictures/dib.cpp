@@ -5,6 +5,7 @@
 
 #include "foundation/bytes.h"
 #include "foundation/files.h"
+#include "pictures/image_loader.h"
 
 namespace q {
 namespace {
@@ -12,6 +13,10 @@ namespace {
 uint64_t StrideOf(int64_t width, int bitCount) {
   return static_cast<uint64_t>((width * bitCount + 31) / 32) * 4;
 }
+
+// Pixels a run-length image may have beyond 255 for each byte of its data,
+// so that small images with skipped parts still decode.
+constexpr uint64_t kRunLengthSlack = 65536;
 
 // Position and width of a colour mask, to scale its value to 8 bits.
 struct MaskShift {
@@ -36,7 +41,10 @@ MaskShift MaskShiftOf(uint32_t mask) {
 
 uint32_t Channel(uint32_t value, const MaskShift& m) {
   if (!m.bits) return 0;
-  uint32_t v = (value & m.mask) >> m.shift;
+  // Only the lowest run of a mask's bits is the channel: a mask with gaps
+  // would otherwise give values past full scale.
+  uint32_t run = m.bits >= 32 ? 0xFFFFFFFFu : (1u << m.bits) - 1;
+  uint32_t v = ((value & m.mask) >> m.shift) & run;
   if (m.bits >= 8) return v >> (m.bits - 8);
   // Spread the few bits over 0..255 so that full scale stays full scale.
   uint32_t maxV = (1u << m.bits) - 1;
@@ -143,6 +151,12 @@ DibInfo DibInfoOf(MemHandle dib) {
 bool DecodeDib(std::span<const uint8_t> dib, DibPixels& out) {
   DibInfo d = ReadDibInfo(dib);
   if (!d.valid) return false;
+  // The pixels are allocated whole, so the image must keep to the limit of
+  // pictures; a run-length image also to what its data can place (at most
+  // 255 pixels for every byte), not to what its header claims.
+  const uint64_t pixels = static_cast<uint64_t>(d.width) * static_cast<uint64_t>(d.rows());
+  if (pixels > kMaxImagePixels) return false;
+  if (d.compressed() && pixels > uint64_t{255} * d.imageSize + kRunLengthSlack) return false;
   const uint8_t* p = dib.data();
   const int32_t w = d.width, h = d.rows();
   std::vector<uint32_t> palette(d.colors, 0);
@@ -312,7 +326,7 @@ MemHandle IndexedToDib(int32_t width, int32_t height, uint16_t bitCount,
   return h;
 }
 
-int WriteDibFile(MemHandle dib, const std::string& path) {
+int WriteDibFile(MemHandle dib, const std::string& path, FileFailure* why) {
   if (!dib) return kDibMissing;
   const uint8_t* p = MemLock(dib);
   if (!p) return kDibUnreadable;
@@ -332,15 +346,19 @@ int WriteDibFile(MemHandle dib, const std::string& path) {
   if (!d.core) wrU32(header.data(), 20, image);
 
   AtomicFile file(path);
+  auto failed = [&] {
+    if (why) *why = file.failure();
+    return kDibWriteFailed;
+  };
   if (!file.open() || !file.write(fileHeader, sizeof fileHeader) ||
       !file.write(header.data(), header.size()))
-    return kDibWriteFailed;
+    return failed();
   // The rest goes out in pieces straight from the block: no second copy of a
   // large image.
   for (uint32_t at = d.headerSize; at < dibBytes; at += 32767) {
-    if (!file.write(p + at, std::min<uint32_t>(32767, dibBytes - at))) return kDibWriteFailed;
+    if (!file.write(p + at, std::min<uint32_t>(32767, dibBytes - at))) return failed();
   }
-  return file.commit() ? kDibWritten : kDibWriteFailed;
+  return file.commit() ? kDibWritten : failed();
 }
 
 }  // namespace q

@@ -77,6 +77,8 @@ MemHandle BitmapToDib(const BitmapView& bitmap);
 MemHandle IndexedToDib(int32_t width, int32_t height, uint16_t bitCount,
                        std::span<const uint32_t> palette, std::span<const uint8_t> indexes);
 
+struct FileFailure;
+
 // Results of WriteDibFile.
 constexpr int kDibWritten = 0;
 constexpr int kDibUnreadable = 3;  // the block is damaged or cannot be locked
@@ -84,6 +86,6 @@ constexpr int kDibWriteFailed = 4;
 constexpr int kDibMissing = 20;
 // Writes a bitmap file (14-byte file header, then the DIB) through a
 // temporary file beside `path`.
-int WriteDibFile(MemHandle dib, const std::string& path);
+int WriteDibFile(MemHandle dib, const std::string& path, FileFailure* why = nullptr);
 
 }  // namespace q

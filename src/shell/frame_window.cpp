@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QMdiArea>
@@ -81,7 +82,13 @@ FrameWindow::FrameWindow(Options options) {
   SetActiveChildWindow(nullptr);
   if (options.postStartCommand) {
     int first = shellState().hasCommandLine ? 701 : 101;
-    QTimer::singleShot(0, this, [this, first] { routeCommand(first); });
+    QTimer::singleShot(0, this, [this, first] {
+      // The Open dialog a start without a file shows gives way to a file
+      // that a later start hands over meanwhile.
+      startupOpen_ = first == 101;
+      routeCommand(first);
+      startupOpen_ = false;
+    });
   }
 }
 
@@ -424,6 +431,8 @@ void FrameWindow::dropEvent(QDropEvent* e) {
 
 void FrameWindow::queueRequest(const QString& path) {
   pending_.append(path);
+  if (startupOpen_ && !path.isEmpty())
+    if (auto* open = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) open->reject();
   if (!retry_.isActive()) retry_.start(0);
 }
 

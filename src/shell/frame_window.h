@@ -77,6 +77,7 @@ class FrameWindow : public QMainWindow {
   QStringList pending_;
   QTimer retry_;
   int busy_ = 0;
+  bool startupOpen_ = false;  // the start-up Open dialog is showing
 };
 
 }  // namespace q

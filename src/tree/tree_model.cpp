@@ -309,6 +309,22 @@ bool TreeModel::GapToPreviousOnLevel(int32_t i, int32_t level, int32_t& gapX, in
   return true;
 }
 
+bool LayoutWithinRange(const TreeModel& m) {
+  if (m.overflow) return false;
+  if (m.n == 0) return true;
+  int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
+  for (int32_t i = 0; i < m.n; ++i) {
+    const int64_t shadow = std::max(m.sd[i], 0);
+    left = std::min<int64_t>(left, m.x[i]);
+    top = std::min<int64_t>(top, m.y[i]);
+    right = std::max<int64_t>(right, int64_t{m.x[i]} + std::max(m.w[i], 0) + shadow);
+    bottom = std::max<int64_t>(bottom, int64_t{m.y[i]} + std::max(m.h[i], 0) + shadow);
+  }
+  auto within = [](int64_t v) { return v >= -kMaxLayoutExtent && v <= kMaxLayoutExtent; };
+  return within(left) && within(top) && within(right) && within(bottom) &&
+         right - left <= kMaxLayoutExtent && bottom - top <= kMaxLayoutExtent;
+}
+
 bool SlotsFit(const TreeModel& m) {
   int64_t slot = 0;
   for (int32_t i = 0; i < m.n; ++i) slot = std::max<int64_t>(slot, int64_t{m.h[i]} + m.sd[i]);
