@@ -39,6 +39,7 @@ enum MessageNumber : int {
   kMsgNotChartFile = 18,
   kMsgExportMemory = 19,
   kMsgPrintFailed = 21,
+  kMsgNotLaidOut = 22,  // a drag on a chart whose layout was refused; %s says why
 };
 
 // The entry decoded by its grammar, the placeholder still in the text. A

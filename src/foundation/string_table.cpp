@@ -49,6 +49,7 @@ constexpr Entry kEntries[] = {
      "memory, quit any programs that you are not using."},
     // Added to the program's own messages, past the end of the original list.
     {1121, "S1|The chart could not be printed."},
+    {1122, "S1|The boxes of this chart can't be moved until it has been laid out.\r%s"},
 
     // Progress window: the cancel hint, then the messages (shown with "...").
     {1201, "Press Esc to cancel"},

@@ -68,6 +68,7 @@ class FrameWindow : public QMainWindow {
   QPointer<ChartChildWindow> active_;
   QList<QAction*> windowList_;
   QStringList pending_;
+  QList<int> deferred_;  // closes waiting for a drag to end
   QTimer retry_;
   int busy_ = 0;
 };
