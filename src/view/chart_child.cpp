@@ -9,6 +9,7 @@
 #include <QSizeGrip>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "dialogs/page_setup_dialog.h"
 #include "dialogs/print_dialog.h"
@@ -147,8 +148,20 @@ void ChartChildWindow::printerChanged() {
   PageSetupRef setup = d.pageSetup();
   d.pageWidth() = static_cast<uint16_t>(std::max<int16_t>(setup.printableWidth(), 1));
   d.pageHeight() = static_cast<uint16_t>(std::max<int16_t>(setup.printableHeight(), 1));
-  // Text sizes follow the printer, so every record is measured again.
+  // Text sizes follow the printer, so every record is measured again. Boxes
+  // that change size that way have no undo step; an older one would bring
+  // the old sizes back.
+  auto boxBytes = [&d] {
+    std::vector<uint8_t> bytes;
+    if (uint8_t* p = d.boxes() ? MemLock(d.boxes()) : nullptr) {
+      bytes.assign(p, p + ListBytesUsed(d.boxes()));
+      MemUnlock(d.boxes());
+    }
+    return bytes;
+  };
+  const std::vector<uint8_t> before = boxBytes();
   ShellMeasureChart();
+  if (boxBytes() != before) RecordUndo(0, kUndoNone);
   UpdateChartExtent();
   if (activeChildWindow() == this) UpdateScrollRanges();
   strip_->setPageCount(static_cast<int>(d.pagesAcross() * d.pagesDown()));

@@ -1,10 +1,13 @@
 // Editing with the mouse while keys and window closes arrive: nothing runs
 // in the middle of a drag, and undo never takes back more than it names.
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QStyleHints>
 #include <QTimer>
 #include <functional>
 
 #include "dialogs/dialog_host.h"
+#include "dialogs/print_dialog.h"
 #include "document/records.h"
 #include "gui/dialog_steps.h"
 #include "gui/test_frame_support.h"
@@ -239,4 +242,30 @@ TEST_F(SafeEditingTest, UndoAfterASaveMakesClosingAskToSave) {
   frame->routeCommand(102);
   EXPECT_EQ(questionsAsked(4), 1u);
   EXPECT_TRUE(closed(child));
+}
+
+TEST_F(SafeEditingTest, BoxesMeasuredAnewForThePrinterLeaveNothingOlderToUndo) {
+  ChartChildWindow* child = open("descendant.txt");
+  ASSERT_NE(child, nullptr);
+  ChartDocRef d = docOf(child);
+  const std::string pdf = home.file("chart.pdf");
+  SetPrintDialogRunner([&](QPrintDialog& dlg) {
+    dlg.printer()->setOutputFormat(QPrinter::PdfFormat);
+    dlg.printer()->setOutputFileName(QString::fromStdString(pdf));
+    return int(QDialog::Accepted);
+  });
+  // Sizes that the printer's measuring keeps: the pending step stays.
+  ASSERT_EQ(child->command(109), 0);
+  RecordUndo(0, kUndoMoveBox);
+  ASSERT_EQ(child->command(109), 0);
+  EXPECT_EQ(MenuText(d), "Undo Move Box");
+  // A box measured for another printer gets a new size: the step goes.
+  {
+    ListBinding bound(d.boxes());
+    BoxRecord(bound[0]).width() = 3;
+  }
+  RecordUndo(0, kUndoMoveBox);
+  ASSERT_EQ(child->command(109), 0);
+  EXPECT_EQ(MenuText(d), "Can't Undo");
+  SetPrintDialogRunner({});
 }

@@ -2,12 +2,14 @@
 
 #include <random>
 
+#include "document/build_doc.h"
 #include "document/chart_file.h"
 #include "document/records.h"
 #include "foundation/messages.h"
 #include "support/test_ports.h"
 #include "tree/adjust.h"
 #include "tree/box_edit.h"
+#include "tree/start_commands.h"
 #include "tree/tree_fixture.h"
 #include "tree/undo.h"
 
@@ -440,24 +442,43 @@ TEST(BoxDrag, LinksThatLoopEndEveryWalk) {
     EXPECT_EQ(c.box(2).y, k.kind == kDescendant ? 500 : 310);
     EXPECT_EQ(c.box(0).y, 10);
     EXPECT_NE(BoxesToDelete(1).size(), 0u);
+    Squeeze();
     EXPECT_TRUE(DeleteBoxCommand(1));
   }
 }
 
-TEST(BoxDrag, AChartThatWasNeverLaidOutSaysWhy) {
+TEST(BoxDrag, AHandOffFileWhoseLinksLoopOpensAndADragSaysWhy) {
   ScopedUi ui;
-  // As a hand-off file whose links loop leaves it: no layout, no orientation.
-  ChartDoc c(kDescendant,
-             {{.x0 = 10, .y0 = 10},
-              {.gen = 1, .parent = 2, .x0 = 10, .y0 = 100},
-              {.gen = 2, .parent = 1, .x0 = 10, .y0 = 200}},
-             0);
+  TempDir dir;
+  // The pedigree sample with Josef's father made his own daughter.
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(SourceDir() + "/samples/pedigree.txt", text));
+  const size_t at = text.find("\t302\t304\t");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 9, "\t302\t301\t");
+  const std::string path = dir.file("loop.txt");
+  ASSERT_TRUE(WriteFileAtomically(path, text.data(), text.size()));
+
+  MemHandle doc = 0;
+  ASSERT_EQ(BuildDocumentFromHandoff(path, doc), 0);
+  ChartDocRef d = CurrentDoc();
+  EXPECT_EQ(RunStartCommand(StartCommandForKind(d.chartKind())), 1);
+  EXPECT_EQ(d.orientation(), 0);  // the layout was refused; the chart is open
+  const int32_t y = [&] {
+    ListBinding b(d.boxes());
+    return BoxRecord(b[1]).y();
+  }();
   EXPECT_EQ(DragBox(1, 0, 50, false, false), DragResult::NotLaidOut);
   ASSERT_FALSE(ui.ui.messages.empty());
   EXPECT_EQ(ui.ui.messages.back().number, kMsgNotLaidOut);
   EXPECT_NE(ui.ui.messages.back().text.find("go round in a circle"), std::string::npos)
       << ui.ui.messages.back().text;
-  EXPECT_EQ(c.box(1).y, 100);
+  {
+    ListBinding b(d.boxes());
+    EXPECT_EQ(BoxRecord(b[1]).y(), y);
+  }
+  SetCurrentDoc(0);
+  DestroyChartDoc(doc);
 }
 
 TEST(BoxDrag, CoordinatesNearTheLimitStayInRange) {
