@@ -13,6 +13,7 @@
 #include "gui/test_frame_support.h"
 #include "textctl/styled_edit.h"
 #include "tree/box_edit.h"
+#include "tree/caption_edit.h"
 #include "tree/undo.h"
 #include "view/chart_child.h"
 #include "view/chart_view.h"
@@ -268,4 +269,40 @@ TEST_F(SafeEditingTest, BoxesMeasuredAnewForThePrinterLeaveNothingOlderToUndo) {
   ASSERT_EQ(child->command(109), 0);
   EXPECT_EQ(MenuText(d), "Can't Undo");
   SetPrintDialogRunner({});
+}
+
+TEST_F(SafeEditingTest, ALegendDraggedPastTheOriginTakesTheChartAlongAndUndoBringsItBack) {
+  ChartChildWindow* child = open("timeline.txt");
+  ASSERT_NE(child, nullptr);
+  ChartDocRef d = docOf(child);
+  int32_t caption = -1;
+  {
+    CurrentDocScope scope(child->doc());
+    caption = StoreNewCaption();
+  }
+  ASSERT_GE(caption, 0);
+  auto captionX = [&] {
+    ListBinding bound(d.captions());
+    return CaptionRecord(bound[caption]).x();
+  };
+  auto legend = [&] {
+    TimelineHeader t(MemLock(d.timeline()));
+    Placed p{t.x(), t.y()};
+    MemUnlock(d.timeline());
+    return p;
+  };
+  const Placed before = legend();
+  const int32_t captionBefore = captionX();
+  // A press on the legend's title row, dragged far up and to the left.
+  const QPoint from = child->view()->pixelOf(QPoint(before.x + 30, before.y + 4));
+  const int zoom = d.zoom();
+  drag(child, from, from - QPoint((before.x + 200) / zoom, (before.y + 100) / zoom));
+  const Placed after = legend();
+  EXPECT_GE(after.x, 1);
+  EXPECT_GE(after.y, 1);
+  EXPECT_GT(captionX(), captionBefore);  // moved along, to keep the legend on the chart
+  EXPECT_EQ(MenuText(d), "Undo Move Legend");
+  frame->routeCommand(151);
+  EXPECT_EQ(legend(), before);
+  EXPECT_EQ(captionX(), captionBefore);
 }
