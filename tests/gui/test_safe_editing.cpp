@@ -122,25 +122,30 @@ TEST_F(SafeEditingTest, CloseAndUndoKeysDuringABoxDragWaitForTheDrop) {
   ChartChildWindow* child = open("descendant.txt");
   ASSERT_NE(child, nullptr);
   ChartDocRef d = docOf(child);
-  d.dragMode() = kDragSingle;
-  RecordUndo(0, kUndoNone);
-  const int32_t i = ListCount(d.boxes()) - 1;
+  // A first drag leaves a step that Ctrl+Z could take back.
+  const int32_t first = dragLastBox(child);
+  const Placed firstMoved = BoxAt(d, first);
+  const MemHandle pending = d.undo();
+  ASSERT_NE(pending, 0u);
+  const int32_t i = first - 1;
   const Placed before = BoxAt(d, i);
   const QPoint c = centreOf(child, i);
   messages.ui.answers = {7};  // Don't Save, when the close comes
   QPointer<ChartChildWindow> alive(child);
-  bool openDuringDrag = false;
+  bool untouchedDuringDrag = false;
   drag(child, c, c + QPoint(30, 40), [&] {
     key(Qt::Key_Z);
     key(Qt::Key_F4);
     key(Qt::Key_W);
-    openDuringDrag = alive && alive->isVisible() && d.undo() == 0;
+    untouchedDuringDrag =
+        alive && alive->isVisible() && d.undo() == pending && BoxAt(d, first) == firstMoved;
   });
   // The drop is made on the box that was dragged; nothing was undone.
   ASSERT_TRUE(alive);
-  EXPECT_TRUE(openDuringDrag);
+  EXPECT_TRUE(untouchedDuringDrag);
   const int zoom = d.zoom();
   EXPECT_EQ(BoxAt(d, i), (Placed{before.x + 30 * zoom, before.y + 40 * zoom}));
+  EXPECT_EQ(BoxAt(d, first), firstMoved);
   EXPECT_EQ(MenuText(d), "Undo Move Box");
   // Then the close is carried out, once, with its question.
   EXPECT_TRUE(closed(child));
