@@ -498,3 +498,20 @@ TEST(UndoOnSamples, TheTopLevelIsReadOffTheBoxesWhenAChartIsOpened) {
   SetCurrentDoc(0);
   DestroyChartDoc(opened);
 }
+
+TEST(UndoOnSamples, LayoutsTrimsAndSqueezeComeBackWhole) {
+  test::ScopedUi ui;
+  for (const char* name : kTreeSamples) {
+    SCOPED_TRACE(name);
+    SampleChart chart(name);
+    for (int command : {201, 203, 232, 212, 155}) {  // layouts, Trim, Squeeze, Center
+      SCOPED_TRACE(command);
+      chart.doc().modified() = 0;
+      const DocState before = StateOf(chart.doc());
+      ASSERT_EQ(ChartCommand(command), 1);
+      const DocState after = StateOf(chart.doc());
+      if (after == before) continue;  // already so
+      ExpectUndoRedo(before, after);
+    }
+  }
+}
