@@ -5,6 +5,7 @@
 #include <QStyleHints>
 #include <QTimer>
 #include <functional>
+#include <vector>
 
 #include "dialogs/dialog_host.h"
 #include "dialogs/print_dialog.h"
@@ -310,4 +311,31 @@ TEST_F(SafeEditingTest, ALegendDraggedPastTheOriginTakesTheChartAlongAndUndoBrin
   frame->routeCommand(151);
   EXPECT_EQ(legend(), before);
   EXPECT_EQ(captionX(), captionBefore);
+}
+
+TEST_F(SafeEditingTest, ADragKeepsItsChartWhateverKeysSwitchWindows) {
+  ChartChildWindow* other = open("pedigree.txt");
+  ChartChildWindow* child = open("descendant.txt");
+  ASSERT_TRUE(other && child);
+  ASSERT_EQ(frame->activeChart(), child);
+  ChartDocRef d = docOf(child);
+  d.dragMode() = kDragSingle;
+  const int32_t i = ListCount(d.boxes()) - 1;
+  const Placed before = BoxAt(d, i);
+  const std::vector<uint8_t> otherBoxes = [&] {
+    ChartDocRef o = docOf(other);
+    uint8_t* p = MemLock(o.boxes());
+    std::vector<uint8_t> v(p, p + ListBytesUsed(o.boxes()));
+    MemUnlock(o.boxes());
+    return v;
+  }();
+  const QPoint c = centreOf(child, i);
+  drag(child, c, c + QPoint(30, 40), [&] { key(Qt::Key_Tab); });
+  EXPECT_EQ(frame->activeChart(), child);
+  const int zoom = d.zoom();
+  EXPECT_EQ(BoxAt(d, i), (Placed{before.x + 30 * zoom, before.y + 40 * zoom}));
+  ChartDocRef o = docOf(other);
+  uint8_t* p = MemLock(o.boxes());
+  EXPECT_EQ(std::vector<uint8_t>(p, p + ListBytesUsed(o.boxes())), otherBoxes);
+  MemUnlock(o.boxes());
 }
