@@ -376,6 +376,15 @@ int16_t ReadChartFile(const FileSpec& file) {
   doc.events() = blocks.lists[kEvents];
   doc.timeline() = blocks.timeline;
   blocks.kept = true;
+  // Not stored: the highest level is read off the boxes again, as the hourglass
+  // drags need it.
+  int32_t top = 0;
+  if (!cf.timelineKind) {
+    ListBinding boxes(doc.boxes());
+    for (int32_t i = 0; i < boxes.count(); ++i)
+      if (uint8_t* p = boxes[i]) top = std::max<int32_t>(top, BoxRecord(p).generation());
+  }
+  doc.maxGeneration() = static_cast<uint16_t>(top);
   ui().setBusyCursor(0);
   return result;
 }

@@ -39,6 +39,7 @@ enum MessageNumber : int {
   kMsgNotChartFile = 18,
   kMsgExportMemory = 19,
   kMsgPrintFailed = 21,
+  kMsgNotLaidOut = 22,  // a drag on a chart whose layout was refused; %s says why
   kMsgWriteFailed = 30,     // "%s": the file and the system's reason
   kMsgOpenRefused = 31,     // "%s": the file and the reason
   kMsgSaveTooLarge = 32,    // the file would pass what the reader takes

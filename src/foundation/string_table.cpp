@@ -49,6 +49,7 @@ constexpr Entry kEntries[] = {
      "memory, quit any programs that you are not using."},
     // Added to the program's own messages, past the end of the original list.
     {1121, "S1|The chart could not be printed."},
+    {1122, "S1|The boxes of this chart can't be moved until it has been laid out.\r%s"},
     {1130, "S1|Quorrel could not write the file %s"},
     {1131, "S1|Quorrel could not open the file %s"},
     {1132,

@@ -29,6 +29,7 @@
 #include "shell/startup.h"
 #include "view/chart_child.h"
 #include "view/chart_view.h"
+#include "view/mouse.h"
 #include "view/status_strip.h"
 #include "view/view_ops.h"
 
@@ -36,6 +37,9 @@ namespace q {
 namespace {
 
 constexpr int kFirstWindowItem = 10000;
+
+// Commands that close windows: in the middle of a drag they wait for it.
+bool closesWindows(int c) { return c == 94 || c == 102 || c == 112 || c == 903; }
 
 QString qpath(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
 
@@ -175,6 +179,19 @@ void FrameWindow::saveGraphicFile() {
 
 void FrameWindow::routeCommand(int c, intptr_t lParam) {
   if (!commandAvailable(c)) return;
+  if (PressInProgress()) {
+    // The drag (or the dialog its press opened) still works on the chart:
+    // a close is carried out after it, any other command is dropped.
+    if (closesWindows(c) && !deferred_.contains(c)) {
+      deferred_.append(c);
+      AfterPress([frame = QPointer<FrameWindow>(this), c] {
+        if (!frame) return;
+        frame->deferred_.removeAll(c);
+        frame->routeCommand(c);
+      });
+    }
+    return;
+  }
   ++busy_;
   switch (c) {
     case 91:
@@ -241,6 +258,14 @@ void FrameWindow::routeCommand(int c, intptr_t lParam) {
 }
 
 void FrameWindow::runChildCommand(ChartChildWindow* child, int c, intptr_t lParam) {
+  if (PressInProgress()) {
+    // A posted start command must not be lost: it runs after the press.
+    AfterPress([frame = QPointer<FrameWindow>(this), target = QPointer<ChartChildWindow>(child), c,
+                lParam] {
+      if (frame && target) frame->runChildCommand(target, c, lParam);
+    });
+    return;
+  }
   QPointer<ChartChildWindow> target(child);
   ++busy_;
   child->command(c, lParam);
@@ -405,6 +430,11 @@ bool FrameWindow::closeAllCharts() {
 }
 
 void FrameWindow::closeEvent(QCloseEvent* e) {
+  if (PressInProgress()) {
+    e->ignore();
+    routeCommand(94);  // waits for the drag
+    return;
+  }
   if (!closeAllCharts()) {
     e->ignore();
     return;
@@ -438,8 +468,9 @@ void FrameWindow::queueRequest(const QString& path) {
 
 bool FrameWindow::isIdle() const {
   // Never inside a dialog, a popup, a drag or a running command.
-  return busy_ == 0 && !QApplication::activeModalWidget() && !QApplication::activePopupWidget() &&
-         !QWidget::mouseGrabber() && QGuiApplication::mouseButtons() == Qt::NoButton;
+  return busy_ == 0 && !PressInProgress() && !QApplication::activeModalWidget() &&
+         !QApplication::activePopupWidget() && !QWidget::mouseGrabber() &&
+         QGuiApplication::mouseButtons() == Qt::NoButton;
 }
 
 void FrameWindow::processRequests() {

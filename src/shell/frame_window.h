@@ -75,6 +75,7 @@ class FrameWindow : public QMainWindow {
   QList<QAction*> windowList_;
   QList<QAction*> recentItems_;
   QStringList pending_;
+  QList<int> deferred_;  // closes waiting for a drag to end
   QTimer retry_;
   int busy_ = 0;
   bool startupOpen_ = false;  // the start-up Open dialog is showing

@@ -175,6 +175,13 @@ QKeySequence AcceleratorFor(MenuFamily family, int c) {
   return it == table.end() ? QKeySequence() : QKeySequence(it->second);
 }
 
+QList<QKeySequence> AcceleratorsFor(MenuFamily family, int c) {
+  QKeySequence key = AcceleratorFor(family, c);
+  if (key.isEmpty()) return {};
+  if (c == 102) return {key, QKeySequence(Qt::CTRL | Qt::Key_F4)};
+  return {key};
+}
+
 std::vector<int> KeyOnlyCommands(MenuFamily family) {
   if (family == MenuFamily::Tree) return {704};
   return {};
@@ -216,7 +223,7 @@ QMenu* MenuBars::build(MenuFamily f, const MenuItemDef& def, QWidget* owner) {
       QAction* a = menu->addAction(it.text);
       int c = it.command;
       a->setData(c);
-      a->setShortcut(AcceleratorFor(f, c));
+      a->setShortcuts(AcceleratorsFor(f, c));
       a->setCheckable(checkable(c));
       connect(a, &QAction::triggered, this, [this, c] { route_(c); });
       actions_[index(f)].emplace(c, a);

@@ -203,19 +203,24 @@ void TreeModel::MoveBoxWithSiblings(int32_t i, int32_t dx, int32_t dy, uint32_t 
 void TreeModel::ShiftDescendants(int32_t root, bool spouseFlag, int32_t dx, int32_t dy) {
   if (root < 0 || root >= n) return;
   if (!ancestorWalk()) {
-    // Each box has one parent, so a walk reaches each box once.
+    // Each box has one parent, so a walk reaches each box once; the marks
+    // only matter where parent links loop, and end the walk there.
     std::vector<int32_t>& queue = touched_;
     queue.clear();
     queue.push_back(root);
+    walkCount_[root] = 1;
     for (size_t head = 0; head < queue.size(); ++head) {
       int32_t c = queue[head];
       for (int32_t k = childStart[c]; k < childStart[c + 1]; ++k) {
         int32_t j = childList[k];
+        if (walkCount_[j]) continue;
+        walkCount_[j] = 1;
         MoveBy(j, dx, dy);
         if (spouseFlag && spouseA[j] == j + 1) MoveBy(j + 1, dx, dy);
         queue.push_back(j);
       }
     }
+    for (int32_t j : queue) walkCount_[j] = 0;
     queue.clear();
     return;
   }
