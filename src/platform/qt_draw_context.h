@@ -58,6 +58,7 @@ class QtDrawContext : public DrawContext {
   TextMetrics textMetrics() override;
   std::vector<int32_t> charAdvances(std::string_view text) override;
   void drawDib(const Rect& dest, std::span<const uint8_t> packedDib, const Rect& source) override;
+  void drawDibBlock(const Rect& dest, MemHandle dib, const Rect& source) override;
   void setClipRect(const Rect& r) override;
   void intersectClipRect(const Rect& r) override;
   void clearClip() override;
@@ -73,6 +74,8 @@ class QtDrawContext : public DrawContext {
   void fillBand(const QRect& r, const QColor& c);
   void outline(const Rect& r);
   void drawGlyphs(Point p, std::string_view text, std::span<const int32_t> advances);
+  void paintPicture(const Rect& dest, const Rect& source, MemHandle block,
+                    std::span<const uint8_t> bytes);
 
   QPainter* painter_;
   double unitsPerInch_;
@@ -82,5 +85,9 @@ class QtDrawContext : public DrawContext {
 };
 
 QColor ToQColor(const Color& c);
+
+// How many pictures were converted for drawing since the program started
+// (a picture block is converted once for each size it is drawn at).
+uint64_t PictureConversions();
 
 }  // namespace q

@@ -176,6 +176,9 @@ class OffsetContext : public DrawContext {
   void drawDib(const Rect& dest, std::span<const uint8_t> dib, const Rect& source) override {
     t_.drawDib(at(dest), dib, source);
   }
+  void drawDibBlock(const Rect& dest, MemHandle dib, const Rect& source) override {
+    t_.drawDibBlock(at(dest), dib, source);
+  }
   int save() override { return DrawContext::save(), t_.save(); }
   void restore(int depth) override {
     DrawContext::restore(depth);
