@@ -124,12 +124,16 @@ bool EmfContext::finish() {
 
 // The metafile library leaves out of its bounds what text and bitmaps
 // cover, so readers that trust the bounds would cut the chart off. The
-// bounds (inclusive reference-device pixels) are widened to the frame.
+// bounds (inclusive reference-device pixels) are widened to the frame. Its
+// reference device (a 1024 x 768 screen of 320 x 240 mm, about 81 dpi) does
+// not match the resolution the drawing is mapped at, and readers that scale
+// by it would show the chart too large for its frame: the header states a
+// device of the mapping's resolution, 10 by 5 inches.
 bool EmfContext::fixBounds() {
   std::FILE* f = impl_->file;
-  uint8_t h[24] = {};
+  uint8_t h[108] = {};
   if (!f || std::fflush(f) != 0 || std::fseek(f, 0, SEEK_SET) != 0) return false;
-  if (std::fread(h, 1, sizeof h, f) != sizeof h) return false;
+  if (std::fread(h, 1, 88, f) != 88) return false;
   auto get = [&](size_t at) {
     return static_cast<int32_t>(uint32_t{h[at]} | uint32_t{h[at + 1]} << 8 |
                                 uint32_t{h[at + 2]} << 16 | uint32_t{h[at + 3]} << 24);
@@ -138,13 +142,23 @@ bool EmfContext::fixBounds() {
     const auto x = static_cast<uint32_t>(static_cast<int32_t>(v));
     for (int i = 0; i < 4; ++i) h[at + i] = static_cast<uint8_t>(x >> (8 * i));
   };
+  const size_t headerSize = std::min<size_t>(sizeof h, static_cast<uint32_t>(get(4)));
+  if (headerSize > 88 && std::fread(h + 88, 1, headerSize - 88, f) != headerSize - 88) return false;
   const int64_t right = int64_t{frame_.cx} * impl_->dpiX / 72 - 1;
   const int64_t bottom = int64_t{frame_.cy} * impl_->dpiY / 72 - 1;
   put(8, std::min<int64_t>(get(8), 0));
   put(12, std::min<int64_t>(get(12), 0));
   put(16, std::max<int64_t>(get(16), right));
   put(20, std::max<int64_t>(get(20), bottom));
-  return std::fseek(f, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, f) == sizeof h &&
+  put(72, int64_t{impl_->dpiX} * 10);  // szlDevice
+  put(76, int64_t{impl_->dpiY} * 5);
+  put(80, 254);  // szlMillimeters
+  put(84, 127);
+  if (headerSize >= 108) {
+    put(100, 254000);  // szlMicrometers
+    put(104, 127000);
+  }
+  return std::fseek(f, 0, SEEK_SET) == 0 && std::fwrite(h, 1, headerSize, f) == headerSize &&
          std::fflush(f) == 0;
 }
 

@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <cstring>
+#include <map>
 
 #include "app/export_cli.h"
 #include "app/headless.h"
@@ -22,6 +23,7 @@
 #include "platform/qt_ports.h"
 #include "platform/reference_context.h"
 #include "print/export.h"
+#include "render/palette.h"
 #include "render/render_pass.h"
 #include "render/surface.h"
 #include "support/test_ports.h"
@@ -448,5 +450,126 @@ TEST(QtImageLoader, ReadsImagesKeepingIndexedDepthAndRefusesBadOnes) {
     EXPECT_EQ(r.code, c.code) << c.file;
     EXPECT_EQ(r.dib, 0u);
     EXPECT_FALSE(r.reason.empty());
+  }
+}
+
+namespace {
+
+// Where LibreOffice is installed; empty when it is not.
+std::string Office() {
+  for (const char* p : {"/usr/bin/soffice", "/usr/bin/libreoffice"})
+    if (FileExists(p)) return p;
+  return {};
+}
+
+struct BoxPlace {
+  QRect chart;  // in points
+  QRgb fill;
+};
+
+}  // namespace
+
+// LibreOffice shows every tree kind's metafile whole: its rightmost and its
+// lowest box keep their fill and their text where the chart puts them. The
+// scale and place of the picture on LibreOffice's page come from the boxes
+// of the leftmost box's colour.
+TEST_F(ExportTest, LibreOfficeShowsTheWholeMetafileOfEveryTreeKind) {
+  const std::string office = Office();
+  if (office.empty()) GTEST_SKIP() << "LibreOffice is not installed";
+  const char* kinds[] = {"descendant", "pedigree", "siblings", "single_page_pedigree", "hourglass"};
+  std::map<std::string, std::vector<BoxPlace>> boxes;
+  std::string files;
+  for (const char* kind : kinds) {
+    MemHandle h = Sample(std::string(kind) + ".txt");
+    std::string error;
+    ASSERT_EQ(ExportChartFile(dir.file(std::string(kind) + ".emf"), h, error), 0) << error;
+    files += " " + dir.file(std::string(kind) + ".emf");
+    CurrentDocScope s(h);
+    ListBinding list(CurrentDoc().boxes());
+    for (int32_t i = 0; i < list.count(); ++i) {
+      BoxRecord b(list[i]);
+      if (b.textStyle().fillColor() == 102) continue;
+      const Rgb rgb = ResolveColor(Color(b.textStyle().fillColor()));
+      boxes[kind].push_back(
+          {QRect(b.x(), b.y(), b.width(), b.height()), qRgb(rgb.r, rgb.g, rgb.b)});
+    }
+    ASSERT_GT(boxes[kind].size(), 3u) << kind;
+  }
+  const std::string cmd = "HOME=" + dir.path() + " timeout 300 " + office +
+                          " --headless --convert-to png --outdir " + dir.path() + files +
+                          " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+
+  for (const char* kind : kinds) {
+    SCOPED_TRACE(kind);
+    QImage png = QImage(QString::fromStdString(dir.file(std::string(kind) + ".png")))
+                     .convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(png.isNull());
+    const std::vector<BoxPlace>& all = boxes[kind];
+    auto inkBounds = [&](QRgb fill) {
+      QRect r;
+      for (int y = 0; y < png.height(); ++y)
+        for (int x = 0; x < png.width(); ++x)
+          if ((png.pixel(x, y) & 0xFFFFFF) == (fill & 0xFFFFFF)) r |= QRect(x, y, 1, 1);
+      return r;
+    };
+    const BoxPlace* left = &all[0];
+    for (const BoxPlace& b : all)
+      if (b.chart.left() < left->chart.left()) left = &b;
+    QRect chartBounds, pngBounds = inkBounds(left->fill);
+    for (const BoxPlace& b : all)
+      if (b.fill == left->fill) chartBounds |= b.chart;
+    ASSERT_FALSE(pngBounds.isEmpty()) << "no box of the leftmost colour shows";
+    const double scale = double(pngBounds.width()) / chartBounds.width();
+    const double ox = pngBounds.left() - scale * chartBounds.left();
+    const double oy = pngBounds.top() - scale * chartBounds.top();
+    auto map = [&](double x, double y) {
+      return QPoint(int(std::lround(ox + scale * x)), int(std::lround(oy + scale * y)));
+    };
+
+    const BoxPlace *right = &all[0], *bottom = &all[0];
+    for (const BoxPlace& b : all) {
+      if (b.chart.right() > right->chart.right()) right = &b;
+      if (b.chart.bottom() > bottom->chart.bottom()) bottom = &b;
+    }
+    for (const BoxPlace* b : {right, bottom}) {
+      const QRect& c = b->chart;
+      // Its fill at its middle, and the ink of its first line's text.
+      const QPoint middle = map(c.center().x(), c.bottom() - 2);
+      ASSERT_TRUE(png.rect().contains(middle)) << middle.x() << "," << middle.y();
+      int fill = 0, ink = 0;
+      const QPoint a = map(c.left() + 3, c.top() + 2), z = map(c.right() - 3, c.bottom() - 2);
+      for (int y = a.y(); y <= z.y(); ++y)
+        for (int x = a.x(); x <= z.x(); ++x) {
+          const QRgb p =
+              png.pixel(std::clamp(x, 0, png.width() - 1), std::clamp(y, 0, png.height() - 1));
+          fill += (p & 0xFFFFFF) == (b->fill & 0xFFFFFF);
+          ink += qGray(p) < 100;
+        }
+      const int area = (z.x() - a.x() + 1) * (z.y() - a.y() + 1);
+      EXPECT_GT(fill, area / 3) << "box at " << c.x() << "," << c.y();
+      EXPECT_GT(ink, area / 40) << "text of the box at " << c.x() << "," << c.y();
+    }
+  }
+}
+
+// The metafile's frame reaches past the last box's border and shadow.
+TEST_F(ExportTest, TheMetafileFrameHasRoomForTheLastShadow) {
+  struct Case {
+    int16_t border, shadow;
+    int32_t room;
+  } cases[] = {{-1, 0, 5}, {-1, 2, 5}, {2, 7, 10}, {1, 7, 9}};
+  for (const Case& c : cases) {
+    MemHandle h = Plain(540, 720, 100, 200);
+    CurrentDocScope s(h);
+    {
+      ListBinding list(CurrentDoc().boxes());
+      BoxRecord b(list[0]);
+      b.borderWidth() = c.border;
+      b.borderColor() = 117;
+      b.shadowDepth() = c.shadow;
+    }
+    EXPECT_EQ(MetafilePassSize(), (Size{160 + c.room, 220 + c.room}))
+        << c.border << " " << c.shadow;
   }
 }
