@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <cstring>
 #include <map>
+#include <sstream>
 
 #include "app/export_cli.h"
 #include "app/headless.h"
@@ -23,6 +24,7 @@
 #include "platform/qt_ports.h"
 #include "platform/reference_context.h"
 #include "print/export.h"
+#include "print/printer_settings.h"
 #include "render/palette.h"
 #include "render/render_pass.h"
 #include "render/surface.h"
@@ -572,4 +574,58 @@ TEST_F(ExportTest, TheMetafileFrameHasRoomForTheLastShadow) {
     EXPECT_EQ(MetafilePassSize(), (Size{160 + c.room, 220 + c.room}))
         << c.border << " " << c.shadow;
   }
+}
+
+namespace {
+
+// What a command prints; empty when it cannot be run.
+std::string Output(const std::string& cmd) {
+  std::string out;
+  if (std::FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+}  // namespace
+
+// Turned to landscape in its page setup, a chart prints on landscape pages
+// of its printer's paper, as pdfinfo reads them.
+TEST_F(ExportTest, ALandscapeChartGoesOnLandscapePagesOfItsPaper) {
+  if (!FileExists("/usr/bin/pdfinfo")) GTEST_SKIP() << "pdfinfo is not installed";
+  MemHandle h = Sample("descendant.txt");
+  PrinterMode mode;
+  {
+    CurrentDocScope s(h);
+    ChartDocRef doc = CurrentDoc();
+    PrinterBlock block = PrinterBlockOf(doc);
+    uint8_t* dm = MemLock(block.devMode());
+    ASSERT_NE(dm, nullptr);
+    wrI16(dm, kDmOrientation, kLandscape);
+    MemUnlock(block.devMode());
+    ASSERT_TRUE(ReadDevMode(block.devMode(), mode));
+    PrinterCaps caps;
+    ASSERT_TRUE(printerPort().printerCaps(mode, caps));
+    ReadPrinterMetrics(caps, block);
+    CompleteChartPrinter(doc);
+    ASSERT_GT(doc.pageWidth(), doc.pageHeight());
+  }
+  int16_t paperW = mode.paperWidth, paperL = mode.paperLength;
+  PaperSizeOfCode(mode.paperSize, paperW, paperL);
+  std::string error;
+  ASSERT_EQ(ExportChartFile(dir.file("wide.pdf"), h, error), 0) << error;
+  const std::string info = Output("pdfinfo -f 1 -l 1000 " + dir.file("wide.pdf") + " 2>&1");
+  int pages = 0;
+  std::istringstream lines(info);
+  for (std::string line; std::getline(lines, line);) {
+    double w = 0, hgt = 0;
+    if (std::sscanf(line.c_str(), "Page %*d size: %lf x %lf", &w, &hgt) != 2) continue;
+    EXPECT_NEAR(w, paperL * 72 / 254.0, 1.0);  // the paper's length runs across
+    EXPECT_NEAR(hgt, paperW * 72 / 254.0, 1.0);
+    ++pages;
+  }
+  EXPECT_GT(pages, 0) << info;
 }
