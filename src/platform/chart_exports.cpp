@@ -69,12 +69,14 @@ int ExportSvg(const std::string& path) {
     ShowMessage(kMsgExportMemory);
     return kExportFailed;
   }
+  SvgTextLines text;
   {
     QtDrawContext dc(&painter, 72);
+    dc.setSvgTextLines(&text);
     DrawMetafilePass(dc);
   }
   painter.end();
-  if (!WriteBytes(path, bytes)) {
+  if (!WriteBytes(path, ReplaceSvgTextMarkers(bytes, text))) {
     ShowMessage(kMsgDiskFull);
     return kExportFailed;
   }

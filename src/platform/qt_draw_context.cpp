@@ -1,5 +1,6 @@
 #include "platform/qt_draw_context.h"
 
+#include <QGlyphRun>
 #include <QImage>
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -93,6 +94,7 @@ FontSpec QtDrawContext::selectFont(const FontSpec& font) {
   FontSpec old = DrawContext::selectFont(font);
   qfont_ = QtFont(font);
   metrics_.reset();
+  raw_.reset();
   return old;
 }
 
@@ -330,10 +332,52 @@ void QtDrawContext::drawGlyphs(Point p, std::string_view text, std::span<const i
     painter_->fillRect(QRectF(x, baseline - m.ascent, width, m.height), ToQColor(state().bkColor));
   painter_->setFont(qfont_);
   painter_->setPen(ToQColor(state().textColor));
-  int64_t at = x;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != ' ') painter_->drawText(QPointF(at, baseline), QString(CharOf(text[i])));
-    at += advances[i];
+  // Each line is one run of glyphs at the given advances, spaces included,
+  // so that a reader of the file finds the line's text as it reads.
+  const QString line = StringFromAnsi(text);
+  const QPaintEngine* engine = painter_->paintEngine();
+  if (engine && engine->type() == QPaintEngine::SVG) {
+    if (svgText_) {
+      SvgTextLines::Line placed{line, {}};
+      int64_t at = x;
+      for (size_t i = 0; i < text.size(); ++i) {
+        placed.x.push_back(at);
+        at += advances[i];
+      }
+      painter_->drawText(QPointF(static_cast<double>(x), static_cast<double>(baseline)),
+                         QStringLiteral("#%1").arg(svgText_->lines.size()));
+      svgText_->lines.push_back(std::move(placed));
+    } else {
+      painter_->drawText(QPointF(static_cast<double>(x), static_cast<double>(baseline)), line);
+    }
+  } else if (!text.empty()) {
+    if (!raw_) raw_ = QRawFont::fromFont(qfont_);
+    const QList<quint32> glyphs = raw_->glyphIndexesForString(line);
+    // A line wholly outside the clip stays out of the device, so that a page
+    // of a tiled print carries no text of its neighbours; a line the page
+    // shows in part keeps all its glyphs, to be found and copied whole.
+    const Rect& clip = state().clip;
+    const bool visible =
+        !state().clipped ||
+        (baseline + m.descent > clip.top && baseline - m.ascent < clip.bottom &&
+         x + width + m.maxCharWidth > clip.left && x - m.maxCharWidth < clip.right);
+    QList<quint32> shown;
+    QList<QPointF> positions;
+    int64_t at = x;
+    for (qsizetype i = 0; visible && i < glyphs.size() && static_cast<size_t>(i) < text.size();
+         ++i) {
+      shown.push_back(glyphs[i]);
+      positions.push_back(QPointF(static_cast<double>(at), static_cast<double>(baseline)));
+      at += advances[static_cast<size_t>(i)];
+    }
+    if (!shown.isEmpty()) {
+      QGlyphRun run;
+      run.setRawFont(*raw_);
+      run.setGlyphIndexes(shown);
+      run.setPositions(positions);
+      run.setUnderline(qfont_.underline());
+      painter_->drawGlyphRun(QPointF(0, 0), run);
+    }
   }
   if (updateCp) {
     Point next = currentPosition();
@@ -526,6 +570,41 @@ void QtDrawContext::paintPicture(const Rect& dest, const Rect& source, MemHandle
   painter_->restore();
 }
 
+QByteArray ReplaceSvgTextMarkers(const QByteArray& svg, const SvgTextLines& lines) {
+  QByteArray out;
+  out.reserve(svg.size() + svg.size() / 4);
+  qsizetype from = 0;
+  for (;;) {
+    const qsizetype start = svg.indexOf("<text ", from);
+    const qsizetype tagEnd = start < 0 ? -1 : svg.indexOf('>', start);
+    const qsizetype close = tagEnd < 0 ? -1 : svg.indexOf("</text>", tagEnd);
+    if (close < 0) break;
+    const QByteArray content = svg.mid(tagEnd + 1, close - tagEnd - 1);
+    bool ok = content.startsWith('#');
+    const qulonglong n = ok ? content.mid(1).toULongLong(&ok) : 0;
+    const qsizetype xAt = svg.indexOf(" x=\"", start);
+    const qsizetype xEnd = xAt < 0 ? -1 : svg.indexOf('"', xAt + 4);
+    if (!ok || n >= lines.lines.size() || xAt < 0 || xEnd < 0 || xEnd > tagEnd) {
+      out.append(svg.mid(from, close - from));
+      from = close;
+      continue;
+    }
+    const SvgTextLines::Line& line = lines.lines[n];
+    QByteArray xs;
+    for (int64_t x : line.x) {
+      if (!xs.isEmpty()) xs.append(' ');
+      xs.append(QByteArray::number(static_cast<qlonglong>(x)));
+    }
+    out.append(svg.mid(from, xAt + 4 - from));
+    out.append(xs);
+    out.append(svg.mid(xEnd, tagEnd + 1 - xEnd));
+    out.append(line.text.toHtmlEscaped().toUtf8());
+    from = close;
+  }
+  out.append(svg.mid(from));
+  return out;
+}
+
 void QtDrawContext::applyClip() {
   if (state().clipped) {
     const Rect& c = state().clip;
@@ -553,6 +632,7 @@ void QtDrawContext::clearClip() {
 void QtDrawContext::stateRestored() {
   qfont_ = QtFont(state().font);
   metrics_.reset();
+  raw_.reset();
   applyClip();
 }
 

@@ -13,9 +13,11 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRawFont>
 #include <QString>
 #include <QTransform>
 #include <optional>
+#include <vector>
 
 #include "render/draw_context.h"
 
@@ -25,6 +27,18 @@ namespace q {
 
 // Record text (Windows-1252) to a Qt string.
 QString StringFromAnsi(std::string_view text);
+
+// Text lines drawn on an SVG device, to be written as one text element each
+// with a position for every character: the device itself writes a text at
+// one position only, so the context draws a numbered marker ("#n") in its
+// place and the writer replaces it (see ReplaceSvgTextMarkers).
+struct SvgTextLines {
+  struct Line {
+    QString text;
+    std::vector<int64_t> x;  // one per character
+  };
+  std::vector<Line> lines;
+};
 
 class QtDrawContext : public DrawContext {
  public:
@@ -36,6 +50,9 @@ class QtDrawContext : public DrawContext {
   ~QtDrawContext() override;
 
   QPainter* painter() const { return painter_; }
+  // Collects the text lines drawn on an SVG device (null: each line is drawn
+  // as one element at its start only).
+  void setSvgTextLines(SvgTextLines* lines) { svgText_ = lines; }
   // The font as Qt draws it in this context's units.
   static QFont QtFont(const FontSpec& font);
 
@@ -82,7 +99,13 @@ class QtDrawContext : public DrawContext {
   QTransform base_;
   QFont qfont_;
   std::optional<QFontMetricsF> metrics_;
+  std::optional<QRawFont> raw_;
+  SvgTextLines* svgText_ = nullptr;
 };
+
+// The SVG with every marker's text element given its line's text and
+// character positions.
+QByteArray ReplaceSvgTextMarkers(const QByteArray& svg, const SvgTextLines& lines);
 
 QColor ToQColor(const Color& c);
 

@@ -21,6 +21,7 @@
 #include "platform/export_devices.h"
 #include "platform/image_loader.h"
 #include "platform/qt_clipboard.h"
+#include "platform/qt_draw_context.h"
 #include "platform/qt_ports.h"
 #include "platform/reference_context.h"
 #include "print/export.h"
@@ -28,6 +29,7 @@
 #include "render/palette.h"
 #include "render/render_pass.h"
 #include "render/surface.h"
+#include "render/text_block.h"
 #include "support/test_ports.h"
 #include "tree/start_commands.h"
 
@@ -628,4 +630,138 @@ TEST_F(ExportTest, ALandscapeChartGoesOnLandscapePagesOfItsPaper) {
     ++pages;
   }
   EXPECT_GT(pages, 0) << info;
+}
+
+// Every person's full name is one string in the SVG, placed character by
+// character at the measured advances, and in the text pdftotext reads from
+// the PDF (for every box that one page shows whole: a name across a page
+// edge is cut on paper too).
+TEST_F(ExportTest, NamesAreWholeStringsInSvgAndPdf) {
+  const bool pdftotext = FileExists("/usr/bin/pdftotext");
+  size_t pdfNames = 0;
+  for (const char* kind : {"descendant", "pedigree", "siblings", "hourglass"}) {
+    SCOPED_TRACE(kind);
+    MemHandle h = Sample(std::string(kind) + ".txt");
+    struct Name {
+      std::string text;
+      int32_t width;
+      bool onOnePage;
+    };
+    std::vector<Name> names;
+    {
+      CurrentDocScope s(h);
+      ChartDocRef doc = CurrentDoc();
+      const int32_t pw = doc.pageWidth(), ph = doc.pageHeight();
+      const int32_t stepX = pw - doc.pageSetup().overlap(), stepY = ph - doc.pageSetup().overlap();
+      auto within = [](int32_t at, int32_t size, int32_t step, int32_t page) {
+        const int32_t first = at / step;
+        return at + size <= first * step + page;
+      };
+      ListBinding list(doc.boxes());
+      for (int32_t i = 0; i < list.count(); ++i) {
+        BoxRecord b(list[i]);
+        std::string_view text = RecordText(list[i], kBoxFixedSize);
+        names.push_back(
+            {std::string(text.substr(0, text.find('\r'))), b.textStyle().lineWidths(0) - 8,
+             within(b.x(), b.width(), stepX, pw) && within(b.y(), b.height(), stepY, ph)});
+      }
+    }
+    ASSERT_GT(names.size(), 5u);
+    std::string error;
+    ASSERT_EQ(ExportChartFile(dir.file("n.svg"), h, error), 0) << error;
+    ASSERT_EQ(ExportChartFile(dir.file("n.pdf"), h, error), 0) << error;
+    const QString svg = QString::fromUtf8(QByteArray::fromStdString(Read(dir.file("n.svg"))));
+    const QString pdfText =
+        pdftotext ? QString::fromUtf8(QByteArray::fromStdString(
+                        Output("pdftotext -enc UTF-8 " + dir.file("n.pdf") + " - 2>/dev/null")))
+                  : QString();
+    for (const Name& n : names) {
+      const QString name = StringFromAnsi(n.text);
+      SCOPED_TRACE(n.text);
+      const qsizetype at = svg.indexOf(">" + name.toHtmlEscaped() + "</text>");
+      ASSERT_GE(at, 0);
+      // x="x0 x1 ...": a position for every character, all within the
+      // line's measured width.
+      const qsizetype start = svg.lastIndexOf("<text ", at);
+      const QString tag = svg.mid(start, at - start);
+      const qsizetype x = tag.indexOf(" x=\"");
+      const QStringList xs = tag.mid(x + 4, tag.indexOf('"', x + 4) - x - 4).split(' ');
+      EXPECT_EQ(xs.size(), name.size());
+      EXPECT_LT(xs.back().toInt() - xs.front().toInt(), n.width);
+      if (pdftotext && n.onOnePage) {
+        EXPECT_TRUE(pdfText.contains(name));
+        ++pdfNames;
+      }
+    }
+    EXPECT_EQ(svg.count("<text "), svg.count("</text>"));
+  }
+  if (pdftotext) EXPECT_GT(pdfNames, 40u);
+}
+
+// A page's text layer holds only what the page shows: a box on the second
+// page across leaves no text on the first.
+TEST_F(ExportTest, APdfPageHoldsNoTextOfItsNeighbours) {
+  if (!FileExists("/usr/bin/pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  MemHandle h = Plain(540, 720, 560, 100);  // 2 pages across, the box on the second
+  {
+    CurrentDocScope s(h);
+    ListBinding list(CurrentDoc().boxes());
+    MeasureBox(BoxRecord(list[0]));
+  }
+  std::string error;
+  ASSERT_EQ(ExportChartFile(dir.file("two.pdf"), h, error), 0) << error;
+  const std::string file = dir.file("two.pdf");
+  EXPECT_EQ(Output("pdftotext -f 1 -l 1 " + file + " - 2>/dev/null").find("Ann"),
+            std::string::npos);
+  EXPECT_NE(Output("pdftotext -f 2 -l 2 " + file + " - 2>/dev/null").find("Ann"),
+            std::string::npos);
+}
+
+// A picture across four pages goes into the PDF once, and each page shows it.
+TEST_F(ExportTest, APictureIsEmbeddedOnceInAPdf) {
+  MemHandle h = Plain(540, 720, 10, 10);
+  {
+    CurrentDocScope s(h);
+    ChartDocRef doc = CurrentDoc();
+    // 654 x 600, red above green, across the corner of the first four pages.
+    const int32_t w = 654, ht = 600;
+    std::vector<uint32_t> rgb(static_cast<size_t>(w) * ht);
+    for (int32_t y = 0; y < ht; ++y)
+      std::fill_n(rgb.begin() + static_cast<ptrdiff_t>(y) * w, w,
+                  y < ht / 2 ? 0xFF0000u : 0x00FF00u);
+    uint8_t buf[kPictureFixedSize] = {};
+    PictureRecord pic(buf);
+    NewPictureRecord(pic, 0, 0);
+    pic.x() = 540 - w / 2;
+    pic.y() = 720 - ht / 2;
+    pic.width() = w;
+    pic.height() = ht;
+    pic.pictureData() =
+        BitmapToDib({w, ht, reinterpret_cast<const uint8_t*>(rgb.data()), ptrdiff_t{w} * 4});
+    ASSERT_TRUE(ListPut(doc.pictures(), 0, buf, kPictureFixedSize, ""));
+  }
+  std::string error;
+  ASSERT_EQ(ExportChartFile(dir.file("pic.pdf"), h, error), 0) << error;
+  const std::string pdf = Read(dir.file("pic.pdf"));
+  size_t images = 0;
+  for (size_t at = pdf.find("/Subtype /Image"); at != std::string::npos;
+       at = pdf.find("/Subtype /Image", at + 1))
+    ++images;
+  EXPECT_EQ(images, 1u);
+  if (!FileExists("/usr/bin/pdftoppm")) return;
+  // Pages 1 (top left) and 2 (below it) at 36 dpi: red near the bottom right
+  // of the first, green near the top right of the second.
+  ASSERT_EQ(
+      std::system(("pdftoppm -r 36 -png " + dir.file("pic.pdf") + " " + dir.file("page")).c_str()),
+      0);
+  QImage first(QString::fromStdString(dir.file("page-1.png")));
+  QImage second(QString::fromStdString(dir.file("page-2.png")));
+  ASSERT_FALSE(first.isNull());
+  ASSERT_FALSE(second.isNull());
+  const QRgb red = first.pixel(first.width() - 20, first.height() - 20);
+  const QRgb green = second.pixel(second.width() - 20, 20);
+  EXPECT_GT(qRed(red), 200);
+  EXPECT_LT(qGreen(red), 60);
+  EXPECT_GT(qGreen(green), 200);
+  EXPECT_LT(qRed(green), 60);
 }
