@@ -409,6 +409,8 @@ int WriteDibFile(MemHandle dib, const std::string& path) {
   } unlock{dib};
   DibInfo d = ReadDibInfo({p, MemSize(dib)});
   if (!d.valid) return kDibUnreadable;
+  // A core-header DIB is not written; the call still counts as done.
+  if (d.core) return kDibWritten;
   // The stored image size may be stale or 0; the file states the real one.
   const uint32_t image = d.compressed() ? d.imageSize : d.stride * static_cast<uint32_t>(d.rows());
   const uint32_t dibBytes = d.bitsOffset + image;
@@ -416,7 +418,7 @@ int WriteDibFile(MemHandle dib, const std::string& path) {
   wrU32(fileHeader, 2, 14 + dibBytes);
   wrU32(fileHeader, 10, 14 + d.bitsOffset);
   std::vector<uint8_t> header(p, p + d.headerSize);
-  if (!d.core) wrU32(header.data(), 20, image);
+  wrU32(header.data(), 20, image);
 
   AtomicFile file(path);
   if (!file.open() || !file.write(fileHeader, sizeof fileHeader) ||

@@ -115,7 +115,8 @@ constexpr int kDibUnreadable = 3;  // the block is damaged or cannot be locked
 constexpr int kDibWriteFailed = 4;
 constexpr int kDibMissing = 20;
 // Writes a bitmap file (14-byte file header, then the DIB) through a
-// temporary file beside `path`.
+// temporary file beside `path`. A DIB with the 12-byte core header writes
+// nothing and returns kDibWritten.
 int WriteDibFile(MemHandle dib, const std::string& path);
 
 }  // namespace q

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <cstring>
 #include <map>
@@ -415,11 +416,36 @@ TEST(QtImageLoader, ReadsImagesKeepingIndexedDepthAndRefusesBadOnes) {
     const uint32_t crc = crc32(c.data(), c.size());
     for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<uint8_t>(crc >> shift));
   };
-  chunk("IHDR", {0, 1, 0x86, 0xA0, 0, 1, 0x86, 0xA0, 8, 2, 0, 0, 0});  // 100,000 both ways
   const QByteArray z = qCompress(QByteArray(16, 0)).mid(4);
-  chunk("IDAT", std::vector<uint8_t>(z.begin(), z.end()));
-  chunk("IEND", {});
-  ASSERT_TRUE(WriteFileAtomically(dir.file("huge.png"), png.data(), png.size()));
+  // Headers claiming 100,000 and 8,000 pixels both ways, and 16 bytes of
+  // pixels: refused from the header, before any decoding.
+  for (auto [file, side] : {std::pair{"huge.png", 100000}, std::pair{"big.png", 8000}}) {
+    png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
+    std::vector<uint8_t> ihdr = {0, 0, 0, 0, 0, 0, 0, 0, 8, 2, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) ihdr[i] = ihdr[4 + i] = static_cast<uint8_t>(side >> (24 - 8 * i));
+    chunk("IHDR", ihdr);
+    chunk("IDAT", std::vector<uint8_t>(z.begin(), z.end()));
+    chunk("IEND", {});
+    ASSERT_TRUE(WriteFileAtomically(dir.file(file), png.data(), png.size()));
+  }
+  // Files cut short, which decoders would fill with grey; and whole ones,
+  // a progressive JPEG among them.
+  QImage photo(120, 90, QImage::Format_RGB32);
+  for (int y = 0; y < 90; ++y)
+    for (int x = 0; x < 120; ++x) photo.setPixel(x, y, qRgb(x * 2, y * 2, (x * y) % 256));
+  ASSERT_TRUE(photo.save(QString::fromStdString(dir.file("whole.png"))));
+  ASSERT_TRUE(photo.save(QString::fromStdString(dir.file("whole.jpg")), "JPEG", 90));
+  {
+    QImageWriter w(QString::fromStdString(dir.file("progressive.jpg")), "JPEG");
+    w.setProgressiveScanWrite(true);
+    ASSERT_TRUE(w.write(photo));
+  }
+  for (const char* name : {"whole.png", "whole.jpg"}) {
+    std::string f;
+    ASSERT_TRUE(ReadWholeFile(dir.file(name), f));
+    ASSERT_TRUE(
+        WriteFileAtomically(dir.file(std::string("cut-") + name), f.data(), f.size() * 2 / 3));
+  }
 
   QtImageLoader loader;
   LoadedImage red = loader.load(dir.file("red.png"));
@@ -442,12 +468,20 @@ TEST(QtImageLoader, ReadsImagesKeepingIndexedDepthAndRefusesBadOnes) {
   EXPECT_LE(DibInfoOf(blue.dib).bitCount, 8);
   MemFree(blue.dib);
 
+  for (const char* name : {"whole.png", "whole.jpg", "progressive.jpg"}) {
+    LoadedImage r = loader.load(dir.file(name));
+    EXPECT_EQ(r.code, kImageLoaded) << name << ": " << r.reason;
+    MemFree(r.dib);
+  }
   struct Case {
     const char* file;
     int code;
   } bad[] = {{"missing.jpg", kImageNotFound},
              {"text.png", kImageInvalidFormat},
              {"huge.png", kImageNoMemory},
+             {"big.png", kImageNoMemory},
+             {"cut-whole.png", kImageCantRead},
+             {"cut-whole.jpg", kImageCantRead},
              {"", kImageInvalidName}};
   for (const Case& c : bad) {
     LoadedImage r = loader.load(*c.file ? dir.file(c.file) : std::string());
@@ -695,7 +729,9 @@ TEST_F(ExportTest, NamesAreWholeStringsInSvgAndPdf) {
     }
     EXPECT_EQ(svg.count("<text "), svg.count("</text>"));
   }
-  if (pdftotext) EXPECT_GT(pdfNames, 40u);
+  if (pdftotext) {
+    EXPECT_GT(pdfNames, 40u);
+  }
 }
 
 // A page's text layer holds only what the page shows: a box on the second
