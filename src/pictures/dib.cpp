@@ -292,10 +292,16 @@ bool SampleDib(const DibRows& dib, int32_t srcLeft, int32_t srcTop, int32_t srcW
   auto sourceOf = [](int32_t i, int32_t src, int32_t outSize) {
     return static_cast<int32_t>((int64_t{2} * i + 1) * src / (int64_t{2} * outSize));
   };
-  std::vector<int32_t> columns(static_cast<size_t>(window.x1 - window.x0));
+  std::vector<int32_t> columns;
+  std::vector<uint32_t> row;
+  try {
+    columns.resize(static_cast<size_t>(window.x1 - window.x0));
+    row.resize(static_cast<size_t>(d.width));
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   for (int32_t x = window.x0; x < window.x1; ++x)
     columns[static_cast<size_t>(x - window.x0)] = srcLeft + sourceOf(x, srcWidth, outWidth);
-  std::vector<uint32_t> row(static_cast<size_t>(d.width));
   int32_t loaded = -1;
   for (int32_t y = window.y0; y < window.y1; ++y) {
     const int32_t sy = srcTop + sourceOf(y, srcHeight, outHeight);

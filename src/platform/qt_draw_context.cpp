@@ -527,7 +527,13 @@ void QtDrawContext::paintPicture(const Rect& dest, const Rect& source, MemHandle
       if (made.isNull()) return;
       image = block ? pictureCache().put(block, src, std::move(made)) : &made;
     }
+    // Photos may go out compressed with loss; indexed and small pictures,
+    // whose sharp edges that would blur, go out as they are.
+    const bool lossless = info.bitCount <= 16 || int64_t{size.width()} * size.height() <= 64 * 64;
+    const bool hinted = painter_->testRenderHint(QPainter::LosslessImageRendering);
+    painter_->setRenderHint(QPainter::LosslessImageRendering, lossless);
     painter_->drawImage(QRectF(dest.left, dest.top, dest.width(), dest.height()), *image);
+    painter_->setRenderHint(QPainter::LosslessImageRendering, hinted);
     return;
   }
 

@@ -2,8 +2,11 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPageSize>
 #include <QPdfWriter>
 #include <QSvgGenerator>
+#include <QSvgRenderer>
+#include <cstdlib>
 
 #include "document/chart_doc.h"
 #include "document/preferences.h"
@@ -386,4 +389,69 @@ TEST(QtPictures, AHugeOneBitPictureDrawsWithoutAFullSizeImage) {
   EXPECT_EQ(full.at(92, 0), 0xFFFFFFu);
   EXPECT_EQ(full.at(199, 99), 0xFFFFFFu);
   MemFree(block);
+}
+
+// The same pictures on the vector devices: an SVG drawing read back by Qt's
+// renderer, and a PDF page rasterised by pdftoppm, show every form's colours.
+TEST(QtPictures, EveryDibKindShowsItsColoursInSvgAndPdf) {
+  const std::vector<test::DibKind> kinds = test::DibKinds();
+  const int w = static_cast<int>(kinds.size()) * 30;
+  std::vector<MemHandle> blocks;
+  for (const test::DibKind& k : kinds) blocks.push_back(Block(k.bytes));
+  auto drawAll = [&](QPaintDevice* dev) {
+    QPainter p(dev);
+    QtDrawContext dc(&p, 72);
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      const int32_t x = static_cast<int32_t>(i) * 30;
+      dc.drawDibBlock({x, 0, x + 20, 20}, blocks[i], {0, 0, 2, 2});
+    }
+  };
+  auto check = [&](const QImage& image, const char* device) {
+    for (size_t i = 0; i < kinds.size(); ++i) {
+      SCOPED_TRACE(std::string(device) + " " + kinds[i].name);
+      const int x = static_cast<int>(i) * 30;
+      EXPECT_EQ(image.pixel(x + 5, 5) & 0xFFFFFF, kinds[i].colors[0]);
+      EXPECT_EQ(image.pixel(x + 15, 5) & 0xFFFFFF, kinds[i].colors[1]);
+      EXPECT_EQ(image.pixel(x + 5, 15) & 0xFFFFFF, kinds[i].colors[2]);
+      EXPECT_EQ(image.pixel(x + 15, 15) & 0xFFFFFF, kinds[i].colors[3]);
+    }
+  };
+
+  QBuffer svgBytes;
+  svgBytes.open(QIODevice::WriteOnly);
+  {
+    QSvgGenerator svg;
+    svg.setOutputDevice(&svgBytes);
+    svg.setSize(QSize(w, 20));
+    svg.setViewBox(QRect(0, 0, w, 20));
+    svg.setResolution(72);
+    drawAll(&svg);
+  }
+  QSvgRenderer renderer(svgBytes.data());
+  ASSERT_TRUE(renderer.isValid());
+  QImage fromSvg(w, 20, QImage::Format_RGB32);
+  fromSvg.fill(Qt::white);
+  {
+    QPainter p(&fromSvg);
+    renderer.render(&p, QRectF(0, 0, w, 20));
+  }
+  check(fromSvg, "SVG");
+
+  if (std::system("command -v pdftoppm >/dev/null 2>&1") == 0) {
+    test::TempDir dir;
+    {
+      QPdfWriter pdf(QString::fromStdString(dir.file("kinds.pdf")));
+      pdf.setResolution(72);
+      pdf.setPageSize(QPageSize(QSizeF(w, 20), QPageSize::Point, QString(), QPageSize::ExactMatch));
+      pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+      drawAll(&pdf);
+    }
+    const std::string cmd =
+        "pdftoppm -r 72 -png -singlefile " + dir.file("kinds.pdf") + " " + dir.file("kinds");
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    QImage fromPdf(QString::fromStdString(dir.file("kinds.png")));
+    ASSERT_FALSE(fromPdf.isNull());
+    check(fromPdf.convertToFormat(QImage::Format_RGB32), "PDF");
+  }
+  for (MemHandle b : blocks) MemFree(b);
 }
