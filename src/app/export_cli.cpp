@@ -1,14 +1,6 @@
 #include "app/export_cli.h"
 
-#include <QBuffer>
-#include <QImage>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
-#include <QSvgGenerator>
 #include <algorithm>
-#include <cctype>
-#include <optional>
 
 #include "document/chart_doc.h"
 #include "document/handoff_import.h"
@@ -19,7 +11,6 @@
 #include "platform/chart_exports.h"
 #include "platform/export_devices.h"
 #include "platform/image_loader.h"
-#include "platform/qt_draw_context.h"
 #include "platform/reference_context.h"
 #include "print/export.h"
 #include "render/render_pass.h"

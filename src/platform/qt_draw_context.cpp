@@ -366,9 +366,15 @@ void QtDrawContext::drawGlyphs(Point p, std::string_view text, std::span<const i
     int64_t at = x;
     for (qsizetype i = 0; visible && i < glyphs.size() && static_cast<size_t>(i) < text.size();
          ++i) {
-      shown.push_back(glyphs[i]);
-      positions.push_back(QPointF(static_cast<double>(at), static_cast<double>(baseline)));
+      const QPointF point(static_cast<double>(at), static_cast<double>(baseline));
       at += advances[static_cast<size_t>(i)];
+      if (glyphs[i] == 0 && text[static_cast<size_t>(i)] != ' ') {
+        // A character the face lacks comes from the font's fallback.
+        painter_->drawText(point, QString(line[i]));
+        continue;
+      }
+      shown.push_back(glyphs[i]);
+      positions.push_back(point);
     }
     if (!shown.isEmpty()) {
       QGlyphRun run;
@@ -420,6 +426,15 @@ class PictureCache {
   const QImage* put(MemHandle block, const Rect& source, QImage image) {
     // What was made of a block that has changed or gone since is dropped.
     std::erase_if(entries_, [](const Entry& e) { return MemSerial(e.block) != e.serial; });
+    // A block keeps the sizes of its last two uses (the view's and an
+    // export's): a picture being resized leaves no trail of old sizes.
+    auto same = [block](const Entry& e) { return e.block == block; };
+    if (std::count_if(entries_.begin(), entries_.end(), same) >= 2) {
+      auto oldest = entries_.end();
+      for (auto it = entries_.begin(); it != entries_.end(); ++it)
+        if (same(*it) && (oldest == entries_.end() || it->used < oldest->used)) oldest = it;
+      entries_.erase(oldest);
+    }
     entries_.push_back({block, MemSerial(block), source, std::move(image), ++clock_});
     for (;;) {
       qsizetype bytes = 0;

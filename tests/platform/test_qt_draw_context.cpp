@@ -341,6 +341,16 @@ TEST(QtPictures, APictureIsConvertedOncePerBlockAndSize) {
     c.dc->drawDibBlock({20, 0, 36, 16}, block, {0, 0, 2, 2});
   }
   EXPECT_EQ(PictureConversions() - before, 2u);
+  // A block keeps its two sizes used last: resized once more, the first
+  // size is made again when it comes back, the second is still there.
+  {
+    Canvas c;
+    c.dc->drawDibBlock({0, 0, 24, 24}, block, {0, 0, 2, 2});
+    c.dc->drawDibBlock({0, 0, 16, 16}, block, {0, 0, 2, 2});
+    EXPECT_EQ(PictureConversions() - before, 3u);
+    c.dc->drawDibBlock({0, 0, 8, 8}, block, {0, 0, 2, 2});
+    EXPECT_EQ(PictureConversions() - before, 4u);
+  }
 
   // Freed and allocated again, the handle comes back with other contents.
   MemFree(block);
@@ -349,7 +359,7 @@ TEST(QtPictures, APictureIsConvertedOncePerBlockAndSize) {
   Canvas c;
   c.dc->drawDibBlock({0, 0, 8, 8}, other, {0, 0, 2, 2});
   c.finish();
-  EXPECT_EQ(PictureConversions() - before, 3u);
+  EXPECT_EQ(PictureConversions() - before, 5u);
   EXPECT_EQ(c.at(6, 1), kinds[0].colors[1]);
   MemFree(other);
 }
