@@ -24,6 +24,7 @@
 #include "platform/qt_clipboard.h"
 #include "platform/qt_draw_context.h"
 #include "platform/qt_ports.h"
+#include "platform/qt_printing.h"
 #include "platform/reference_context.h"
 #include "print/export.h"
 #include "print/printer_settings.h"
@@ -753,8 +754,9 @@ TEST_F(ExportTest, APdfPageHoldsNoTextOfItsNeighbours) {
             std::string::npos);
 }
 
-// A picture across four pages goes into the PDF once, and each page shows it.
-TEST_F(ExportTest, APictureIsEmbeddedOnceInAPdf) {
+// A picture across four pages goes into the PDF and the print job once,
+// and each page shows it.
+TEST_F(ExportTest, APictureIsEmbeddedOnceInAPdfAndAPrintJob) {
   MemHandle h = Plain(540, 720, 10, 10);
   {
     CurrentDocScope s(h);
@@ -776,14 +778,26 @@ TEST_F(ExportTest, APictureIsEmbeddedOnceInAPdf) {
         BitmapToDib({w, ht, reinterpret_cast<const uint8_t*>(rgb.data()), ptrdiff_t{w} * 4});
     ASSERT_TRUE(ListPut(doc.pictures(), 0, buf, kPictureFixedSize, ""));
   }
+  auto images = [](const std::string& pdf) {
+    size_t n = 0;
+    for (size_t at = pdf.find("/Subtype /Image"); at != std::string::npos;
+         at = pdf.find("/Subtype /Image", at + 1))
+      ++n;
+    return n;
+  };
   std::string error;
   ASSERT_EQ(ExportChartFile(dir.file("pic.pdf"), h, error), 0) << error;
-  const std::string pdf = Read(dir.file("pic.pdf"));
-  size_t images = 0;
-  for (size_t at = pdf.find("/Subtype /Image"); at != std::string::npos;
-       at = pdf.find("/Subtype /Image", at + 1))
-    ++images;
-  EXPECT_EQ(images, 1u);
+  EXPECT_EQ(images(Read(dir.file("pic.pdf"))), 1u);
+  // A print job on the PDF printer embeds it once as well.
+  {
+    CurrentDocScope s(h);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(dir.file("printed.pdf")));
+    QtPrintJob job(printer);
+    EXPECT_EQ(PrintChart(job), 4);  // sheets printed
+  }
+  EXPECT_EQ(images(Read(dir.file("printed.pdf"))), 1u);
   if (!FileExists("/usr/bin/pdftoppm")) return;
   // Pages 1 (top left) and 2 (below it) at 36 dpi: red near the bottom right
   // of the first, green near the top right of the second.
