@@ -36,6 +36,13 @@ MemHandle ToDib(const QImage& image) {
       return IndexedToDib(w, h, bits, palette, indexes);
     }
   }
+  if (!image.hasAlphaChannel()) {
+    // Opaque images (photos) need no second full-size copy to lay them on
+    // white; an RGB32 image converts to itself.
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    if (rgb.isNull()) return 0;
+    return BitmapToDib({w, h, rgb.constBits(), rgb.bytesPerLine()});
+  }
   QImage rgb(w, h, QImage::Format_RGB32);
   if (rgb.isNull()) return 0;
   rgb.fill(Qt::white);

@@ -472,6 +472,13 @@ TEST(QtImageLoader, ReadsImagesKeepingIndexedDepthAndRefusesBadOnes) {
   for (const char* name : {"whole.png", "whole.jpg", "progressive.jpg"}) {
     LoadedImage r = loader.load(dir.file(name));
     EXPECT_EQ(r.code, kImageLoaded) << name << ": " << r.reason;
+    if (std::string(name) == "whole.png") {
+      // An opaque image keeps its colours exactly.
+      uint8_t* p = MemLock(r.dib);
+      ASSERT_TRUE(DecodeDib({p, MemSize(r.dib)}, px));
+      MemUnlock(r.dib);
+      EXPECT_EQ(px.rgb[20 * 120 + 10], (20u << 16) | (40u << 8) | 200u);
+    }
     MemFree(r.dib);
   }
   struct Case {
