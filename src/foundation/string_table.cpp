@@ -165,7 +165,10 @@ constexpr Entry kEntries[] = {
     {4312, "Save Graphic File|bmp"},
     {4327, "Chart File(*.cht)|*.cht|"},
     {4331, "Perspectives File(*.tlp)|*.tlp|"},
-    {4332, "Bitmap Formats(*.bmp;*.dib)|*.bmp;*.dib|Enhanced Metafile(*.emf)|*.emf|"},
+    {4332,
+     "Bitmap Formats(*.bmp;*.dib)|*.bmp;*.dib|Enhanced Metafile(*.emf)|*.emf|PNG "
+     "Image(*.png)|*.png|"
+     "SVG Drawing(*.svg)|*.svg|PDF Document(*.pdf)|*.pdf|"},
 
     // Value lists of the style popups, by style code.
     {4401, "None|1 pt|2 pt|3 pt|4 pt|5 pt|6 pt|7 pt"},

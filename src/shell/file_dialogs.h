@@ -40,6 +40,8 @@ int OpenFileDialog(QWidget* owner, int set, FileSpec& chosen);
 // 1 chosen, 2 cancelled, 0 for a set other than 7, 11 or 12. The name box
 // starts with `startName` ("Untitled" for an empty one in sets 7 and 12);
 // replacing an existing file is confirmed first.
-int SaveFileDialog(QWidget* owner, int set, const std::string& startName, FileSpec& chosen);
+// `filterSuffix`, when given, receives the extension of the filter chosen.
+int SaveFileDialog(QWidget* owner, int set, const std::string& startName, FileSpec& chosen,
+                   QString* filterSuffix = nullptr);
 
 }  // namespace q

@@ -18,6 +18,7 @@
 #include "document/chart_doc.h"
 #include "document/chart_file.h"
 #include "document/preferences.h"
+#include "platform/chart_exports.h"
 #include "print/export.h"
 #include "shell/about.h"
 #include "shell/build_chart.h"
@@ -166,14 +167,20 @@ void FrameWindow::refreshMenuState() {
   }
 }
 
-// Save Graphic File: a metafile for an "emf" name, a bitmap file otherwise.
+// Save Graphic File: the kind the typed extension names, or else the kind
+// of the chosen filter.
 void FrameWindow::saveGraphicFile() {
   if (!active_) return;
   FileSpec chosen;
-  if (SaveFileDialog(this, kSaveGraphicSet, std::string(), chosen) != 1) return;
+  QString filterSuffix;
+  if (SaveFileDialog(this, kSaveGraphicSet, std::string(), chosen, &filterSuffix) != 1) return;
+  const std::string path = JoinPath(chosen);
+  GraphicKind kind = GraphicKindOf(path);
+  if (kind == GraphicKind::Unknown) kind = GraphicKindOf("chart." + filterSuffix.toStdString());
+  if (kind == GraphicKind::Unknown) kind = GraphicKind::Bitmap;
   CurrentDocScope scope(active_->doc());
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  ExportGraphicFile(JoinPath(chosen));
+  ExportGraphic(kind, path);
   QGuiApplication::restoreOverrideCursor();
 }
 

@@ -237,5 +237,25 @@ TEST(WriteDibFile, Failures) {
   MemFree(good);
 }
 
+// A core-header DIB writes no file, and an existing one stays as it was.
+TEST(WriteDibFile, TheCoreHeaderWritesNothing) {
+  test::TempDir dir;
+  std::vector<uint8_t> core(12 + 3 + 4);
+  wrU32(core.data(), 0, 12);
+  wrU16(core.data(), 4, 1);
+  wrU16(core.data(), 6, 1);
+  wrU16(core.data(), 8, 1);
+  wrU16(core.data(), 10, 24);
+  MemHandle dib = Block(core);
+  EXPECT_EQ(WriteDibFile(dib, dir.file("new.bmp")), kDibWritten);
+  EXPECT_FALSE(FileExists(dir.file("new.bmp")));
+  ASSERT_TRUE(WriteFileAtomically(dir.file("old.bmp"), "old", 3));
+  EXPECT_EQ(WriteDibFile(dib, dir.file("old.bmp")), kDibWritten);
+  std::string f;
+  ASSERT_TRUE(ReadWholeFile(dir.file("old.bmp"), f));
+  EXPECT_EQ(f, "old");
+  MemFree(dib);
+}
+
 }  // namespace
 }  // namespace q
