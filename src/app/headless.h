@@ -4,10 +4,13 @@
 #include "foundation/memory.h"
 
 namespace q {
-// True when argv names a headless mode (--export, --save, --dump).
+// True when argv names a headless mode (--export, --save, --dump, --chart,
+// --people).
 bool IsHeadlessCommand(int argc, char** argv);
 // Runs it; returns the exit status. Never takes the single-copy lock.
 int RunHeadless(int argc, char** argv);
+// The command line's usage text.
+const char* HeadlessUsage();
 
 // Where the program keeps its preferences and hand-over file:
 // $QUORREL_HOME, else ~/.local/share/quorrel.

@@ -7,11 +7,7 @@
 
 int main(int argc, char** argv) {
   if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-    std::printf(
-        "usage: quorrel [FILE]\n"
-        "       quorrel --export OUT FILE\n"
-        "       quorrel --save OUT.cht FILE\n"
-        "       quorrel --dump FILE\n");
+    std::printf("%s", q::HeadlessUsage());
     return 0;
   }
   if (q::IsHeadlessCommand(argc, argv)) return q::RunHeadless(argc, argv);
