@@ -103,6 +103,10 @@ using ReadProgress = std::function<bool(uint64_t done, uint64_t total)>;
 // Reads a .ged or .gramps file (chosen by content, not by extension).
 ReadResult ReadFamilyFile(const std::string& path, FamilyModel& out,
                           const ReadProgress& progress = {});
+// The same on a file's bytes already in memory; `nameForMessages` becomes
+// the model's fileName.
+ReadResult ReadFamilyBytes(std::string_view bytes, const std::string& nameForMessages,
+                           FamilyModel& out, const ReadProgress& progress = {});
 // True when the bytes at the start of a file look like GEDCOM or Gramps XML
 // (gzip-compressed or plain).
 bool LooksLikeFamilyFile(std::string_view head);

@@ -1,0 +1,37 @@
+// Helpers the family-file readers share; not for the chart builders.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "family/family_model.h"
+
+namespace q::family::detail {
+
+// One plain date as the charts write it: "21 Jun 1855", "Jun 1855", "1855",
+// "44 BC". `day` and `month` are 0 when unknown; `dual` is the text after a
+// dual year's slash ("01"), empty when none.
+std::string PlainDateText(int day, int month, int year, bool bc, std::string_view dual = {});
+
+// True when a media file (by its MIME type or format word, else its name's
+// extension) is a picture the charts can show.
+bool IsImageFile(std::string_view path, std::string_view form);
+
+// The text trimmed, with every run of white space made one space.
+std::string CollapseSpaces(std::string_view s);
+
+// The GEDCOM reader on bytes already in memory.
+ReadResult ReadGedcom(std::string_view bytes, FamilyModel& out, const ReadProgress& progress);
+
+// A source of bytes for the streaming Gramps reader: fills buf with up to n
+// bytes; returns the count, 0 at the end, -1 on a read error.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual int64_t Read(char* buf, size_t n) = 0;
+  virtual uint64_t Done() const = 0;   // bytes read so far
+  virtual uint64_t Total() const = 0;  // bytes in all (0: unknown)
+};
+ReadResult ReadGramps(ByteSource& src, FamilyModel& out, const ReadProgress& progress);
+
+}  // namespace q::family::detail
