@@ -577,6 +577,8 @@ std::string writeTree(const FamilyModel& m, const ChartOptions& o, const Chart& 
   const Person& root = m.people[static_cast<size_t>(o.root)];
   std::string startName = texts.convert(DisplayName(root));
   if (startName.size() > kMaxStartName) startName.resize(kMaxStartName);
+  // The first two bytes, "LO", are what tells a hand-off file from a chart.
+  out.header("LOGO", "Quorrel");
   out.header("RUFF", texts.convert(baseName(m.fileName)));
   out.header("TYPE", ChartKindCode(o.kind));
   out.header("HOME", idText(o.root));
@@ -659,6 +661,8 @@ std::string writeTimeline(const FamilyModel& m, const ChartOptions& o, const Cha
   const Person& root = m.people[static_cast<size_t>(o.root)];
   std::string startName = texts.convert(DisplayName(root));
   if (startName.size() > kMaxStartName) startName.resize(kMaxStartName);
+  // The first two bytes, "LO", are what tells a hand-off file from a chart.
+  out.header("LOGO", "Quorrel");
   out.header("RUFF", texts.convert(baseName(m.fileName)));
   out.header("TYPE", ChartKindCode(o.kind));
   out.header("HOME", idText(o.root));

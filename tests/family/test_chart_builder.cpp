@@ -107,7 +107,7 @@ TEST(ChartBuilder, DescendantRows) {
     Handoff h =
         Build(m, {.kind = ChartKind::Descendant, .root = 0, .generations = c.generations}, &r);
     EXPECT_EQ(h.header,
-              (std::vector<std::string>{"RUFF\ttest.ged", "TYPE\tDESC", "HOME\t1", "STRT\tAnn"}));
+              (std::vector<std::string>{"LOGO\tQuorrel", "RUFF\ttest.ged", "TYPE\tDESC", "HOME\t1", "STRT\tAnn"}));
     EXPECT_EQ(h.columns, "TITLE\tGEN\tID\tPARENT\tSPOUSE\tSEQU\tRLINK\tBOLD");
     EXPECT_EQ(h.rows, c.rows) << "generations " << c.generations;
     EXPECT_TRUE(r.Warnings().empty());
@@ -251,7 +251,7 @@ TEST(ChartBuilder, TimelineDescendantBars) {
       m,
       {.kind = ChartKind::TimelineDescendants, .root = 0, .currentYear = 2000, .defaultAge = 90});
   EXPECT_EQ(h.header,
-            (std::vector<std::string>{"RUFF\ttest.ged", "TYPE\tTIMD", "HOME\t1", "CURY\t2000",
+            (std::vector<std::string>{"LOGO\tQuorrel", "RUFF\ttest.ged", "TYPE\tTIMD", "HOME\t1", "CURY\t2000",
                                       "MINY\t1870", "MAXY\t2000", "DAGE\t90", "STRT\tRoot"}));
   EXPECT_EQ(h.columns, "TITLE\tID\tSTART\tSTOP\tSEX\tNOB\tNOD\tGEN\tSEQU\tLNAME\tRLINK\tBOLD");
   // By generation, each in descendant order; Nobody and Late get no bar.
@@ -313,7 +313,7 @@ TEST(ChartBuilder, BoxTextsAndPictures) {
   m.people[1].given.clear();
   m.people[1].image = "/abs/y.png";
   Handoff h = Build(m, {.kind = ChartKind::Descendant, .root = 0, .pictures = true});
-  EXPECT_EQ(h.header[3],
+  EXPECT_EQ(h.header[4],
             "STRT\t\xC2"
             "da Ruiz Jr.");
   EXPECT_EQ(h.columns, "TITLE\tGEN\tID\tPARENT\tSPOUSE\tSEQU\tRLINK\tBOLD\tIMAGE");
