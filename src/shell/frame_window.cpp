@@ -4,14 +4,23 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <optional>
 
+#include "dialogs/new_chart_dialog.h"
 #include "document/build_doc.h"
 #include "document/chart_doc.h"
+#include "document/family_chart.h"
 #include "document/preferences.h"
+#include "family/family_model.h"
+#include "foundation/files.h"
+#include "foundation/ports.h"
+#include "foundation/progress.h"
 #include "print/export.h"
 #include "shell/about.h"
 #include "shell/build_chart.h"
@@ -31,6 +40,43 @@ namespace {
 constexpr int kFirstWindowItem = 10000;
 
 QString qpath(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
+
+// Family files go to the New Chart dialog, whatever route they come by:
+// known by their extension or, under any name, by their first bytes.
+bool IsFamilyFile(const std::string& path) {
+  QString suffix = QFileInfo(qpath(path)).suffix().toLower();
+  if (suffix == "ged" || suffix == "gramps") return true;
+  QFile f(qpath(path));
+  if (!f.open(QIODevice::ReadOnly)) return false;
+  QByteArray head = f.read(4096);
+  return family::LooksLikeFamilyFile(std::string_view(head.constData(), head.size()));
+}
+
+void ShowText(const std::string& utf8, char icon) {
+  MessageSpec m;
+  m.icon = icon;
+  m.text = family::ToWindows1252(utf8);  // line ends become spaces
+  ui().showMessage(m);
+}
+
+// Reads a family file; a large one shows the progress window, where Esc
+// cancels. Failures are told.
+bool ReadFamilyWithProgress(const std::string& path, family::FamilyModel& out) {
+  constexpr uint64_t kShowProgressFrom = uint64_t{1} << 20;
+  const uint64_t size = FileByteSize(path);
+  const bool show = size >= kShowProgressFrom;
+  std::optional<ProgressScope> progress;
+  if (show) progress.emplace(kProgressOpening, static_cast<int32_t>(size >> 10) + 1, true);
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  family::ReadResult r = family::ReadFamilyFile(path, out, [show](uint64_t done, uint64_t) {
+    return !show || ProgressStep(static_cast<int32_t>(done >> 10)) == 0;
+  });
+  QGuiApplication::restoreOverrideCursor();
+  progress.reset();
+  if (r.status == family::ReadStatus::Ok) return true;
+  if (r.status != family::ReadStatus::Cancelled) ShowText(family::DescribeReadError(path, r), 'S');
+  return false;
+}
 
 }  // namespace
 
@@ -85,6 +131,7 @@ bool FrameWindow::commandAvailable(int c) const {
   switch (c) {
     case 91:
     case 101:
+    case 113:
     case 701:
     case 94:
     case 112:
@@ -141,6 +188,7 @@ void FrameWindow::routeCommand(int c, intptr_t lParam) {
   switch (c) {
     case 91:
     case 101: openDialog(); break;
+    case 113: newChartFromFamilyFile(std::string()); break;
     case 701: {
       ShellState& s = shellState();
       // Sent with a nonzero value, the file comes from the hand-over file.
@@ -203,6 +251,7 @@ void FrameWindow::openDialog() {
 }
 
 bool FrameWindow::buildOrOpen(const std::string& path) {
+  if (IsFamilyFile(path)) return newChartFromFamilyFile(path);
   // The document is built (or opened) whole before its window exists: a
   // failure has then nothing to take down but what the sequence made itself.
   ChartBuild build;
@@ -210,9 +259,45 @@ bool FrameWindow::buildOrOpen(const std::string& path) {
   const bool built = BuildOrOpenChartDocument(path, build);
   QGuiApplication::restoreOverrideCursor();
   if (!built) return false;
+  return showBuiltChart(build, qpath(path));
+}
+
+bool FrameWindow::newChartFromFamilyFile(const std::string& path) {
+  ++busy_;
+  NewChartDialog dialog(
+      ReadFamilyWithProgress,
+      [this] {
+        FileSpec chosen;
+        return OpenFileDialog(this, kOpenFamilySet, chosen) == 1 ? JoinPath(chosen) : std::string();
+      },
+      this);
+  bool opened = !path.empty() ? dialog.openFile(path) : dialog.openLastFile();
+  if (!opened && path.empty()) {
+    FileSpec chosen;
+    opened = OpenFileDialog(this, kOpenFamilySet, chosen) == 1 && dialog.openFile(JoinPath(chosen));
+  }
+  const bool accepted = opened && dialog.exec() == QDialog::Accepted;
+  --busy_;
+  if (!accepted) return false;
+  const family::ChartOptions options = dialog.options();
+  ChartBuild build;
+  family::BuildReport report;
+  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+  const bool built = BuildFamilyChartDocument(dialog.model(), options, build, report);
+  QGuiApplication::restoreOverrideCursor();
+  if (!built) return false;
+  std::string warnings;
+  for (const std::string& w : report.Warnings()) warnings += (warnings.empty() ? "" : " ") + w;
+  return showBuiltChart(build,
+                        QString::fromStdString(FamilyChartTitle(dialog.model(), options.root)),
+                        QString::fromStdString(warnings));
+}
+
+bool FrameWindow::showBuiltChart(const ChartBuild& build, const QString& title,
+                                 const QString& afterStart) {
   ChartDocRef d = CurrentDoc();
   auto* child = new ChartChildWindow(build.doc);
-  child->setWindowTitle(qpath(path));
+  child->setWindowTitle(title);
   mdi_->addSubWindow(child);
   installMenuBar(IsTimelineKind(d.chartKind()) ? MenuFamily::Timeline : MenuFamily::Tree);
   connect(child, &QObject::destroyed, this,
@@ -233,12 +318,15 @@ bool FrameWindow::buildOrOpen(const std::string& path) {
   // Offscreen or while the frame is not the active window the work area may
   // not report the change; the chart becomes active either way.
   if (active_ != child) onSubWindowActivated(child);
-  if (const int startCommand = build.startCommand) {
+  const int startCommand = build.startCommand;
+  if (startCommand || !afterStart.isEmpty()) {
     QPointer<ChartChildWindow> target(child);
-    QTimer::singleShot(0, this, [this, target, startCommand] {
+    QTimer::singleShot(0, this, [this, target, startCommand, afterStart] {
       if (!target) return;
-      runChildCommand(target, startCommand, 0);
+      if (startCommand) runChildCommand(target, startCommand, 0);
       refreshMenuState();
+      // What the user should know about the chart, once it stands.
+      if (!afterStart.isEmpty()) ShowText(afterStart.toStdString(), 'I');
     });
   }
   return true;
