@@ -27,7 +27,7 @@ constexpr int kPeople = 100000;
 // One couple's descendants, three children to a couple and a partner from
 // outside for every child, with dates, until there are enough people.
 std::string GeneratedFile() {
-  auto path = std::filesystem::temp_directory_path() / "quorrel-bench-family-100000.ged";
+  auto path = std::filesystem::temp_directory_path() / "quorrel-bench-family-chart-100000.ged";
   if (std::filesystem::exists(path)) return path.string();
   static const char* const given[] = {"Johann", "Anna",  "Jürgen", "Маria", "Émile",
                                       "Greta",  "Peter", "Ilse",   "Nils",  "Zoë"};
