@@ -632,8 +632,9 @@ std::string writeTimeline(const FamilyModel& m, const ChartOptions& o, const Cha
   for (const Row& row : c.rows)
     if (auto bar = barOf(m, row.person, cury, o.defaultAge)) {
       const Person& p = m.people[static_cast<size_t>(row.person)];
+      // The sort keys are never shown: what they replace is counted in the name.
       bars.push_back({&row, *bar, texts.convert(DisplayName(p)),
-                      caseBlind(texts.convert(p.surname)), caseBlind(texts.convert(p.given))});
+                      caseBlind(ToWindows1252(p.surname)), caseBlind(ToWindows1252(p.given))});
     }
   if (bars.empty()) {
     error = "No one in this chart has a year to show.";

@@ -44,6 +44,9 @@ test -s "$tmp/out.png"
 check "export wrote the picture" $?
 test "$(grep -c 'characters were replaced' "$tmp/err")" = 1
 check "the transliteration warning once" $?
+"$quorrel" --chart timeline-descendants --person I12 --handoff "$tmp/bars.lo" "$family" 2>"$tmp/err2"
+cmp -s "$tmp/err" "$tmp/err2"
+check "a timeline counts each replaced character once" $?
 
 "$quorrel" --people "$family" WEISS >"$tmp/people"
 check "--people exits 0" $?
