@@ -2,12 +2,14 @@
 // saved descendant chart, and finding people in the list as the user types.
 #include <benchmark/benchmark.h>
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QTableView>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "dialogs/new_chart_dialog.h"
 #include "document/build_doc.h"
 #include "document/chart_doc.h"
 #include "document/chart_file.h"
@@ -72,7 +74,7 @@ void SetUpProgram() {
     static int argc = 1;
     static char name[] = "bench";
     static char* argv[] = {name, nullptr};
-    new QGuiApplication(argc, argv);
+    new QApplication(argc, argv);
     static q::QtPrinterPort printers;
     q::setPrinterPort(&printers);
     q::InstallReferenceContextFactory();
@@ -140,6 +142,31 @@ void BM_PersonListKeystroke(benchmark::State& state) {
   state.SetLabel(narrowing ? "a letter more" : "a new text over everyone");
 }
 BENCHMARK(BM_PersonListKeystroke)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The keystroke as the dialog takes it: the list model reset with the new
+// matches and the visible rows painted.
+void BM_PersonListKeystrokeInView(benchmark::State& state) {
+  SetUpProgram();
+  q::family::FamilyModel model;
+  q::family::ReadFamilyFile(GeneratedFile(), model);
+  q::PersonListModel people;
+  people.setModel(&model);
+  QTableView view;
+  view.setModel(&people);
+  view.resize(500, 300);
+  view.show();
+  QApplication::processEvents();
+  for (auto _ : state) {
+    state.PauseTiming();
+    people.filter("");
+    QApplication::processEvents();
+    state.ResumeTiming();
+    people.filter("weiss");
+    view.viewport()->repaint();
+    QApplication::processEvents();
+  }
+}
+BENCHMARK(BM_PersonListKeystrokeInView)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "document/preferences.h"
 #include "family/chart_builder.h"
 #include "family/family_model.h"
+#include "family/person_filter.h"
 #include "foundation/files.h"
 #include "foundation/messages.h"
 #include "foundation/ports.h"
@@ -140,12 +141,11 @@ int runPeople(int argc, char** argv) {
   if (argc != 3 && argc != 4) return usage();
   family::FamilyModel model;
   if (!readFamily(argv[2], model)) return 1;
-  const std::string wanted = argc == 4 ? family::FoldForSearch(argv[3]) : std::string();
+  family::PersonFilter filter(model, false);
   std::string out;
-  for (const family::Person& p : model.people) {
-    std::string name = family::DisplayName(p);
-    if (!wanted.empty() && family::FoldForSearch(name).find(wanted) == std::string::npos) continue;
-    out += p.id + '\t' + name + '\t' + yearText(family::BirthYear(p)) + '\t' +
+  for (int32_t i : filter.Filter(argc == 4 ? argv[3] : "")) {
+    const family::Person& p = model.people[static_cast<size_t>(i)];
+    out += p.id + '\t' + family::DisplayName(p) + '\t' + yearText(family::BirthYear(p)) + '\t' +
            yearText(family::DeathYear(p)) + '\n';
   }
   return std::fwrite(out.data(), 1, out.size(), stdout) == out.size() && std::fflush(stdout) == 0

@@ -1,17 +1,53 @@
 #include "family/person_filter.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 #include "family/chart_builder.h"
 
 namespace q::family {
+namespace {
 
-PersonFilter::PersonFilter(const FamilyModel& model) {
+// Transliteration writes the soft and hard signs as ' and ": marks nobody
+// types when looking for Olga.
+std::string searchKey(std::string_view text) {
+  std::string key = FoldForSearch(text);
+  key.erase(std::remove_if(key.begin(), key.end(), [](char c) { return c == '\'' || c == '"'; }),
+            key.end());
+  return key;
+}
+
+}  // namespace
+
+PersonFilter::PersonFilter(const FamilyModel& model, bool ids) {
+  // Names repeat (the same surnames, the same given names), and folding one
+  // costs a transliteration: each distinct piece is folded once.
+  std::unordered_map<std::string, std::string> folded;
+  auto fold = [&](const std::string& piece) -> const std::string& {
+    auto it = folded.find(piece);
+    if (it == folded.end()) it = folded.emplace(piece, searchKey(piece)).first;
+    return it->second;
+  };
   keys_.reserve(model.people.size());
-  for (const Person& p : model.people) keys_.push_back(FoldForSearch(DisplayName(p) + '\t' + p.id));
+  for (const Person& p : model.people) {
+    std::string key;
+    if (p.given.empty() && p.surname.empty() && p.suffix.empty()) key = fold(DisplayName(p));
+    for (const std::string* piece : {&p.given, &p.surname, &p.suffix}) {
+      if (piece->empty()) continue;
+      if (!key.empty()) key += ' ';
+      key += fold(*piece);
+    }
+    if (ids) {
+      key += '\t';
+      key += searchKey(p.id);
+    }
+    keys_.push_back(std::move(key));
+  }
   Filter({});
 }
 
 const std::vector<int32_t>& PersonFilter::Filter(std::string_view text) {
-  std::string key = FoldForSearch(text);
+  std::string key = searchKey(text);
   const bool narrower =
       haveLast_ && key.size() >= lastKey_.size() && key.compare(0, lastKey_.size(), lastKey_) == 0;
   if (key.empty()) {

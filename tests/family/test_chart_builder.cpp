@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "family/chart_builder.h"
+#include "family/person_filter.h"
 
 namespace q::family {
 namespace {
@@ -106,8 +107,8 @@ TEST(ChartBuilder, DescendantRows) {
     BuildReport r;
     Handoff h =
         Build(m, {.kind = ChartKind::Descendant, .root = 0, .generations = c.generations}, &r);
-    EXPECT_EQ(h.header,
-              (std::vector<std::string>{"LOGO\tQuorrel", "RUFF\ttest.ged", "TYPE\tDESC", "HOME\t1", "STRT\tAnn"}));
+    EXPECT_EQ(h.header, (std::vector<std::string>{"LOGO\tQuorrel", "RUFF\ttest.ged", "TYPE\tDESC",
+                                                  "HOME\t1", "STRT\tAnn"}));
     EXPECT_EQ(h.columns, "TITLE\tGEN\tID\tPARENT\tSPOUSE\tSEQU\tRLINK\tBOLD");
     EXPECT_EQ(h.rows, c.rows) << "generations " << c.generations;
     EXPECT_TRUE(r.Warnings().empty());
@@ -250,9 +251,9 @@ TEST(ChartBuilder, TimelineDescendantBars) {
   Handoff h = Build(
       m,
       {.kind = ChartKind::TimelineDescendants, .root = 0, .currentYear = 2000, .defaultAge = 90});
-  EXPECT_EQ(h.header,
-            (std::vector<std::string>{"LOGO\tQuorrel", "RUFF\ttest.ged", "TYPE\tTIMD", "HOME\t1", "CURY\t2000",
-                                      "MINY\t1870", "MAXY\t2000", "DAGE\t90", "STRT\tRoot"}));
+  EXPECT_EQ(h.header, (std::vector<std::string>{"LOGO\tQuorrel", "RUFF\ttest.ged", "TYPE\tTIMD",
+                                                "HOME\t1", "CURY\t2000", "MINY\t1870", "MAXY\t2000",
+                                                "DAGE\t90", "STRT\tRoot"}));
   EXPECT_EQ(h.columns, "TITLE\tID\tSTART\tSTOP\tSEX\tNOB\tNOD\tGEN\tSEQU\tLNAME\tRLINK\tBOLD");
   // By generation, each in descendant order; Nobody and Late get no bar.
   EXPECT_EQ(h.rows, (std::vector<std::string>{"Root\t1\t1900\t1990\tU\t1\t1\t1\t1\t6\t1\t1",
@@ -374,6 +375,25 @@ TEST(ChartBuilder, KindNamesAndDefaults) {
   std::string error;
   EXPECT_TRUE(BuildHandoffBytes(m, {.root = 7}, r, error).empty());
   EXPECT_FALSE(error.empty());
+}
+
+TEST(PersonFilter, FindsByPartOfNameOrIdAsTheUserTypes) {
+  FamilyModel m = Model({P("Jürgen"), P("Anna"), P("Ольга"), P("Juri")}, {});
+  m.people[0].surname = "Weiß";
+  m.people[1].surname = "WEISS";
+  m.people[2].surname = "Иванова";
+  m.people[3].id = "X27";
+  m.people[3].given.clear();
+  PersonFilter f(m);
+  struct Step {
+    const char* typed;
+    std::vector<int32_t> shown;
+  } steps[] = {
+      {"", {0, 1, 2, 3}}, {"w", {0, 1}},    {"weis", {0, 1}}, {"weiss", {0, 1}},
+      {"JUR", {0}},       {"ju", {0}},      {"olg", {2}},     {"x2", {3}},
+      {"(no", {3}},       {"olga iv", {2}}, {"zz", {}},       {"", {0, 1, 2, 3}},
+  };
+  for (const Step& s : steps) EXPECT_EQ(f.Filter(s.typed), s.shown) << s.typed;
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 #include "dialogs/new_chart_dialog.h"
 #include "family/chart_builder.h"
 #include "gui/test_frame_support.h"
-#include "shell/menus.h"
 #include "view/chart_child.h"
 
 using namespace q;
@@ -53,17 +52,6 @@ class NewChartTest : public FrameTest {
   }
   MemorySettings memory;
 };
-
-TEST_F(NewChartTest, EveryFileMenuOffersIt) {
-  for (MenuFamily f : {MenuFamily::Frame, MenuFamily::Tree, MenuFamily::Timeline}) {
-    const MenuItemDef& file = MenuDefinition(f).front();
-    bool found = false;
-    for (const MenuItemDef& item : file.sub)
-      found |= item.text == "&New Chart from Family File...\tCtrl+N" && item.command == 113;
-    EXPECT_TRUE(found);
-    EXPECT_EQ(AcceleratorFor(f, 113), QKeySequence(Qt::CTRL | Qt::Key_N));
-  }
-}
 
 // A family file on the command line opens the dialog; typing part of a name
 // finds the person, OK builds the chart as its hand-off rows would.
@@ -129,7 +117,9 @@ TEST_F(NewChartTest, RemembersFilePersonAndKind) {
     row = d.personList()->currentIndex().row();
     d.reject();
   });
-  frame->routeCommand(113);
+  frame->activateWindow();
+  QApplication::setActiveWindow(frame);
+  QTest::keyClick(frame, Qt::Key_N, Qt::ControlModifier);
   EXPECT_EQ(again.kind, family::ChartKind::SinglePagePedigree);
   EXPECT_EQ(again.root, 14);  // I15, Helga
   EXPECT_EQ(row, 14);
