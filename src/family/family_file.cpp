@@ -6,6 +6,7 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -201,6 +202,13 @@ ReadResult ReadGrampsFrom(InflatingSource& src, FamilyModel& out, const ReadProg
   return r;
 }
 
+ReadResult NotFamily() {
+  ReadResult r;
+  r.status = ReadStatus::NotFamilyFile;
+  r.detail = "it is neither GEDCOM nor Gramps XML";
+  return r;
+}
+
 ReadResult IoFailure(int err) {
   ReadResult r;
   r.status = ReadStatus::IoError;
@@ -228,10 +236,7 @@ ReadResult ReadFamilyBytes(std::string_view bytes, const std::string& nameForMes
       r = ReadGrampsFrom(src, out, progress);
       break;
     }
-    case Kind::None:
-      r.status = ReadStatus::NotFamilyFile;
-      r.detail = "it is neither GEDCOM nor Gramps XML";
-      break;
+    case Kind::None: r = NotFamily(); break;
   }
   if (r.status != ReadStatus::Ok) Reset(out, nameForMessages);
   return r;
@@ -292,10 +297,7 @@ ReadResult ReadFamilyFile(const std::string& path, FamilyModel& out, const ReadP
       r = ReadGrampsFrom(src, out, progress);
       break;
     }
-    case Kind::None:
-      r.status = ReadStatus::NotFamilyFile;
-      r.detail = "it is neither GEDCOM nor Gramps XML";
-      break;
+    case Kind::None: r = NotFamily(); break;
   }
   ::close(fd);
   if (r.status != ReadStatus::Ok) Reset(out, path);
@@ -325,6 +327,36 @@ std::string DescribeReadError(const std::string& path, const ReadResult& r) {
 }
 
 namespace detail {
+
+int32_t ResolveLink(FamilyModel& m, const std::vector<LinkTarget>& targets, int32_t link,
+                    char kind) {
+  const LinkTarget& t = targets[link];
+  if (t.kind != kind) {
+    ++m.droppedLinks;
+    return -1;
+  }
+  return t.index;
+}
+
+void ResolveModelLinks(FamilyModel& m, const std::vector<LinkTarget>& targets) {
+  const auto remap = [&](std::vector<int32_t>& v, char kind) {
+    size_t k = 0;
+    for (int32_t link : v)
+      if (int32_t i = ResolveLink(m, targets, link, kind);
+          i >= 0 && std::find(v.begin(), v.begin() + k, i) == v.begin() + k)
+        v[k++] = i;
+    v.resize(k);
+  };
+  for (Person& p : m.people) {
+    remap(p.childOf, 'F');
+    remap(p.partnerIn, 'F');
+  }
+  for (Family& f : m.families) {
+    if (f.father >= 0) f.father = ResolveLink(m, targets, f.father, 'I');
+    if (f.mother >= 0) f.mother = ResolveLink(m, targets, f.mother, 'I');
+    remap(f.children, 'I');
+  }
+}
 
 bool IsImageFile(std::string_view path, std::string_view form) {
   const auto lower = [](std::string_view s) {

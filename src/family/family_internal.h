@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "family/family_model.h"
 
@@ -19,6 +20,22 @@ bool IsImageFile(std::string_view path, std::string_view form);
 
 // The text trimmed, with every run of white space made one space.
 std::string CollapseSpaces(std::string_view s);
+
+// What a link names once the whole file is read: a record of a kind (the
+// readers' own letters: 'I' person, 'F' family, ...) and its index there.
+struct LinkTarget {
+  char kind = 0;  // 0: no record of that name
+  int32_t index = -1;
+};
+
+// Readers leave link numbers (into `targets`) in the model's lists while
+// reading; this turns them into indices. A link to no record or to one of
+// another kind is dropped and counted; a family or child named twice in one
+// list counts once.
+void ResolveModelLinks(FamilyModel& m, const std::vector<LinkTarget>& targets);
+// One link: the index of the record of `kind` it names, else -1 (counted).
+int32_t ResolveLink(FamilyModel& m, const std::vector<LinkTarget>& targets, int32_t link,
+                    char kind);
 
 // The GEDCOM reader on bytes already in memory.
 ReadResult ReadGedcom(std::string_view bytes, FamilyModel& out, const ReadProgress& progress);

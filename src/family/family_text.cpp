@@ -8,6 +8,8 @@
 
 #include <array>
 #include <memory>
+#include <mutex>
+#include <unordered_map>
 
 #include "family/family_model.h"
 #include "foundation/ansi_text.h"
@@ -67,8 +69,16 @@ bool PlainAscii(std::string_view s) {
   return true;
 }
 
+// One transliterator may not be used by two threads at once (the person
+// list may make its search keys on a worker thread).
+std::mutex& IcuLock() {
+  static std::mutex m;
+  return m;
+}
+
 // A run of characters the code page lacks, in the code page as near as it goes.
 void Transliterate(const icu::UnicodeString& run, std::string& out) {
+  std::lock_guard lock(IcuLock());
   icu::UnicodeString latin(run);
   if (icu::Transliterator* t = AnyLatin()) t->transliterate(latin);
   for (int32_t i = 0; i < latin.length();) {
@@ -133,21 +143,75 @@ std::string ToWindows1252(std::string_view utf8, int32_t* replaced) {
   return out;
 }
 
-std::string FoldForSearch(std::string_view utf8) {
-  std::string out;
-  if (PlainAscii(utf8)) {
-    out.reserve(utf8.size());
-    for (char c : utf8) out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
-    return out;
-  }
+namespace {
+
+void AppendLowerAscii(std::string_view s, std::string& out) {
+  for (char c : s) out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+
+// One word with letters outside ASCII.
+void FoldWord(std::string_view word, std::string& out) {
   icu::UnicodeString text = icu::UnicodeString::fromUTF8(
-      icu::StringPiece(utf8.data(), static_cast<int32_t>(utf8.size())));
+      icu::StringPiece(word.data(), static_cast<int32_t>(word.size())));
+  // Most are Latin letters with marks: taking the marks off is enough, and
+  // much quicker than the transliterator.
+  UErrorCode err = U_ZERO_ERROR;
+  if (const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(err); U_SUCCESS(err)) {
+    icu::UnicodeString parts = nfd->normalize(text, err);
+    bool plain = U_SUCCESS(err);
+    const size_t start = out.size();
+    for (int32_t i = 0; plain && i < parts.length(); ++i) {
+      char16_t c = parts.charAt(i);
+      if (c < 0x80) {
+        out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : static_cast<char>(c);
+      } else if (u_charType(c) != U_NON_SPACING_MARK) {
+        plain = false;
+      }
+    }
+    if (plain) return;
+    out.resize(start);
+  }
+  // Names repeat, word by word: the transliterator's answers are kept.
+  std::lock_guard lock(IcuLock());
+  static std::unordered_map<std::string, std::string> cache;
+  std::string key(word);
+  if (auto it = cache.find(key); it != cache.end()) {
+    out += it->second;
+    return;
+  }
   if (icu::Transliterator* t = Folder()) {
     t->transliterate(text);
   } else {
     text.toLower();
   }
-  text.toUTF8String(out);
+  std::string folded;
+  text.toUTF8String(folded);
+  out += folded;
+  if (cache.size() >= 50000) cache.clear();
+  cache.emplace(std::move(key), std::move(folded));
+}
+
+}  // namespace
+
+std::string FoldForSearch(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  if (PlainAscii(utf8)) {
+    AppendLowerAscii(utf8, out);
+    return out;
+  }
+  while (!utf8.empty()) {
+    size_t space = utf8.find(' ');
+    std::string_view word = utf8.substr(0, space);
+    if (PlainAscii(word)) {
+      AppendLowerAscii(word, out);
+    } else {
+      FoldWord(word, out);
+    }
+    if (space == std::string_view::npos) break;
+    out += ' ';
+    utf8.remove_prefix(space + 1);
+  }
   return out;
 }
 

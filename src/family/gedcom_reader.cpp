@@ -5,9 +5,9 @@
 #include <unicode/ucnv.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
-#include <unordered_map>
 
 #include "family/family_internal.h"
 #include "foundation/ansi_text.h"
@@ -217,9 +217,96 @@ struct MediaPick {
   }
 };
 
-struct Symbol {
-  char kind = 0;  // 'I', 'F', 'O' once its record is met
-  int32_t index = -1;
+// Kinds: 'I', 'F', 'O' once its record is met.
+using Symbol = detail::LinkTarget;
+
+// Cross-reference names of records, and the links that name them. Links
+// are resolved all at once after the last line: a table lookup per link
+// while reading would wait on memory for each of millions of links, while a
+// batch can fetch the table slots of the links ahead before it needs them.
+class XrefResolver {
+ public:
+  void Define(std::string_view xref, char kind, int32_t index) {
+    defs_.push_back({xref, {kind, index}});
+  }
+  int32_t AddLink(std::string_view xref) {
+    links_.push_back(xref);
+    return static_cast<int32_t>(links_.size() - 1);
+  }
+  // What each link names (kind 0: no record); the first of two records of
+  // the same name wins.
+  std::vector<Symbol> Resolve() {
+    size_t cap = 64;
+    while (cap < defs_.size() + defs_.size() / 3) cap *= 2;  // at most 3/4 full
+    slots_.assign(cap, Slot{});
+    mask_ = cap - 1;
+    std::vector<uint64_t> hashes(defs_.size());
+    for (size_t i = 0; i < defs_.size(); ++i) hashes[i] = Hash(defs_[i].xref);
+    for (size_t i = 0; i < defs_.size(); ++i) {
+      if (i + kAhead < defs_.size()) __builtin_prefetch(&slots_[hashes[i + kAhead] & mask_], 1);
+      Insert(hashes[i], static_cast<int32_t>(i));
+    }
+    hashes.resize(links_.size());
+    for (size_t i = 0; i < links_.size(); ++i) hashes[i] = Hash(links_[i]);
+    std::vector<Symbol> out(links_.size());
+    for (size_t i = 0; i < links_.size(); ++i) {
+      if (i + kAhead < links_.size()) __builtin_prefetch(&slots_[hashes[i + kAhead] & mask_]);
+      if (int32_t d = Find(hashes[i], links_[i]); d >= 0) out[i] = defs_[d].symbol;
+    }
+    *this = XrefResolver{};
+    return out;
+  }
+
+ private:
+  static constexpr size_t kAhead = 16;
+  static constexpr size_t kInline = 11;  // a slot of 24 bytes
+  struct Def {
+    std::string_view xref;
+    Symbol symbol;
+  };
+  struct Slot {
+    uint64_t hash = 0;
+    int32_t def = -1;
+    uint8_t size = 0;
+    char key[kInline] = {};  // short names kept here, so a lookup touches one slot
+  };
+  static uint64_t Hash(std::string_view k) {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (unsigned char c : k) h = (h ^ c) * 0x100000001b3ull;
+    return h ^ (h >> 31);
+  }
+  bool Same(const Slot& s, uint64_t h, std::string_view key) const {
+    if (s.hash != h) return false;
+    if (key.size() <= kInline)
+      return s.size == key.size() && std::memcmp(s.key, key.data(), key.size()) == 0;
+    return defs_[s.def].xref == key;
+  }
+  void Insert(uint64_t h, int32_t def) {
+    std::string_view key = defs_[def].xref;
+    for (size_t i = h & mask_;; i = (i + 1) & mask_) {
+      Slot& s = slots_[i];
+      if (s.def < 0) {
+        s.hash = h;
+        s.def = def;
+        s.size = static_cast<uint8_t>(std::min(key.size(), kInline + 1));
+        if (key.size() <= kInline) std::memcpy(s.key, key.data(), key.size());
+        return;
+      }
+      if (Same(s, h, key)) return;
+    }
+  }
+  int32_t Find(uint64_t h, std::string_view key) const {
+    for (size_t i = h & mask_;; i = (i + 1) & mask_) {
+      const Slot& s = slots_[i];
+      if (s.def < 0) return -1;
+      if (Same(s, h, key)) return s.def;
+    }
+  }
+
+  std::vector<Def> defs_;
+  std::vector<std::string_view> links_;
+  std::vector<Slot> slots_;
+  size_t mask_ = 0;
 };
 
 struct ImageRef {
@@ -236,11 +323,6 @@ class GedcomParser {
   ReadResult Run();
 
  private:
-  int32_t SymbolFor(std::string_view xref) {
-    auto [it, added] = symbols_.try_emplace(xref, static_cast<int32_t>(syms_.size()));
-    if (added) syms_.emplace_back();
-    return it->second;
-  }
   // A link value: its symbol, or -1 (dropped and counted) for @VOID@ or a
   // value that is no pointer.
   int32_t Link(std::string_view value) {
@@ -249,15 +331,16 @@ class GedcomParser {
       ++m_.droppedLinks;
       return -1;
     }
-    return SymbolFor(x);
+    return xrefs_.AddLink(x);
   }
-  void Decode(std::string_view raw, std::string& out);
+  std::string_view Decode(std::string_view raw, std::string& out);
   void Commit();
   void StartRecord(std::string_view xref, std::string_view tag);
   void EndRecord();
   void EndInlineObje();
   void Line(int level, std::string_view tag, std::string_view value);
   void Resolve();
+  void ReserveRecords(const char* p, const char* end);
 
   std::string_view data_;
   FamilyModel& m_;
@@ -265,8 +348,7 @@ class GedcomParser {
   Charset charset_ = Charset::Utf8;
   bool v7_ = false;
 
-  std::unordered_map<std::string_view, int32_t> symbols_;
-  std::vector<Symbol> syms_;
+  XrefResolver xrefs_;
   std::vector<std::string> objeImages_;  // per OBJE record: its first picture
   std::vector<ImageRef> imageRefs_;
 
@@ -285,7 +367,8 @@ class GedcomParser {
   std::string decoded_;  // scratch
 };
 
-void GedcomParser::Decode(std::string_view raw, std::string& out) {
+// The value in UTF-8: `raw` itself when it is plain ASCII, else `out`.
+std::string_view GedcomParser::Decode(std::string_view raw, std::string& out) {
   out.clear();
   // "@@" stands for "@": everywhere in 5.5, only at the start in 7.
   std::string unescaped;
@@ -307,8 +390,9 @@ void GedcomParser::Decode(std::string_view raw, std::string& out) {
       break;
     }
   if (ascii) {
+    if (unescaped.empty()) return raw;
     out.assign(raw);
-    return;
+    return out;
   }
   switch (charset_) {
     case Charset::Utf8: DecodeUtf8(raw, out); break;
@@ -319,6 +403,7 @@ void GedcomParser::Decode(std::string_view raw, std::string& out) {
     case Charset::IbmPc: DecodeWithIcu("ibm-437", raw, out); break;
     case Charset::Mac: DecodeWithIcu("macintosh", raw, out); break;
   }
+  return out;
 }
 
 void SplitName(std::string_view v, Person& p) {
@@ -344,8 +429,7 @@ void GedcomParser::Commit() {
   Target t = target_;
   target_ = Target::None;
   if (t == Target::None) return;
-  Decode(raw_, decoded_);
-  const std::string& v = decoded_;
+  const std::string_view v = Decode(raw_, decoded_);
   switch (t) {
     case Target::Name: SplitName(v, m_.people.back()); break;
     case Target::Givn: m_.people.back().given = CollapseSpaces(v); break;
@@ -365,10 +449,11 @@ void GedcomParser::Commit() {
           case EventKind::Marriage: break;
         }
       }
-      if (e && !e->date && !CollapseSpaces(v).empty()) e->date = ParseGedcomDate(v);
+      if (e && !e->date && v.find_first_not_of(" \t") != std::string_view::npos)
+        e->date = ParseGedcomDate(v);
       break;
     }
-    case Target::File: media_.file = v7_ ? UriToPath(v) : v; break;
+    case Target::File: media_.file = v7_ ? UriToPath(v) : std::string(v); break;
     case Target::Form: media_.form = CollapseSpaces(v); break;
     case Target::StructureForm: media_.structureForm = CollapseSpaces(v); break;
     case Target::Char: {
@@ -421,11 +506,7 @@ void GedcomParser::EndRecord() {
 void GedcomParser::StartRecord(std::string_view xref, std::string_view tag) {
   EndRecord();
   const auto define = [&](char kind, size_t index) {
-    if (xref.empty()) return;
-    Symbol& s = syms_[SymbolFor(xref)];
-    if (s.kind) return;  // a second record of the same name: links keep the first
-    s.kind = kind;
-    s.index = static_cast<int32_t>(index);
+    if (!xref.empty()) xrefs_.Define(xref, kind, static_cast<int32_t>(index));
   };
   if (tag == "INDI") {
     rec_ = Rec::Indi;
@@ -578,29 +659,11 @@ void GedcomParser::Line(int level, std::string_view tag, std::string_view value)
 }
 
 void GedcomParser::Resolve() {
-  const auto to = [&](int32_t sym, char kind) -> int32_t {
-    const Symbol& s = syms_[sym];
-    if (s.kind != kind) {
-      ++m_.droppedLinks;
-      return -1;
-    }
-    return s.index;
+  const std::vector<Symbol> targets = xrefs_.Resolve();
+  detail::ResolveModelLinks(m_, targets);
+  const auto to = [&](int32_t link, char kind) {
+    return detail::ResolveLink(m_, targets, link, kind);
   };
-  const auto remap = [&](std::vector<int32_t>& v, char kind) {
-    size_t k = 0;
-    for (int32_t sym : v)
-      if (int32_t i = to(sym, kind); i >= 0) v[k++] = i;
-    v.resize(k);
-  };
-  for (Person& p : m_.people) {
-    remap(p.childOf, 'F');
-    remap(p.partnerIn, 'F');
-  }
-  for (Family& f : m_.families) {
-    if (f.father >= 0) f.father = to(f.father, 'I');
-    if (f.mother >= 0) f.mother = to(f.mother, 'I');
-    remap(f.children, 'I');
-  }
   for (ImageRef& r : imageRefs_) {
     std::string* pick = &r.inline_;
     if (r.symbol >= 0) {
@@ -613,13 +676,36 @@ void GedcomParser::Resolve() {
   }
 }
 
+// Counts the INDI and FAM records first, so that the lists are made once
+// at their full size instead of being moved as they grow.
+void GedcomParser::ReserveRecords(const char* p, const char* end) {
+  size_t people = 0, families = 0;
+  while (p < end) {
+    const char* nl = static_cast<const char*>(std::memchr(p, '\n', end - p));
+    if (!nl) nl = end;
+    if (*p == '0') {
+      std::string_view l(p, nl - p);
+      if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
+      if (l.ends_with(" INDI")) {
+        ++people;
+      } else if (l.ends_with(" FAM")) {
+        ++families;
+      }
+    }
+    p = nl + 1;
+  }
+  m_.people.reserve(people);
+  m_.families.reserve(families);
+  objeImages_.reserve(64);
+}
+
 ReadResult GedcomParser::Run() {
   ReadResult r;
   const char* const base = data_.data();
   const char* p = base;
   const char* const end = base + data_.size();
   if (data_.size() >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
-  symbols_.reserve(data_.size() / 80 + 16);
+  ReserveRecords(p, end);
   const char* nextLf = nullptr;  // the next '\n' at or after p (cached)
   int64_t lineNo = 0;
   int prevLevel = -1;
@@ -707,6 +793,10 @@ ReadResult GedcomParser::Run() {
   if (!sawTrailer) {
     r.status = ReadStatus::Truncated;
     r.detail = "the file ends before its trailer line";
+    return r;
+  }
+  if (progress_ && !progress_(data_.size(), data_.size())) {
+    r.status = ReadStatus::Cancelled;
     return r;
   }
   Resolve();

@@ -4,6 +4,7 @@
 // events, families and objects wherever it likes.
 #include <expat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <unordered_map>
 
@@ -24,10 +25,8 @@ struct EventRec {
   std::optional<FamilyDate> date;
 };
 
-struct Symbol {
-  char kind = 0;  // 'I' person, 'F' family, 'E' event, 'O' object
-  int32_t index = -1;
-};
+// Kinds: 'I' person, 'F' family, 'E' event, 'O' object.
+using Symbol = detail::LinkTarget;
 
 struct EventRef {
   int32_t owner;  // person or family index
@@ -41,6 +40,13 @@ const char* Attr(const XML_Char** atts, const char* name) {
   for (int i = 0; atts[i]; i += 2)
     if (std::strcmp(atts[i], name) == 0) return atts[i + 1];
   return nullptr;
+}
+
+// A record's Gramps ID, else its handle.
+std::string IdOf(const XML_Char** atts) {
+  const char* id = Attr(atts, "id");
+  const char* handle = Attr(atts, "handle");
+  return id ? id : handle ? handle : "";
 }
 
 std::string_view LocalName(const XML_Char* name) {
@@ -101,10 +107,12 @@ class GrampsParser {
     if (p->text_ != Text::None) p->buf_.append(s, static_cast<size_t>(len));
   }
 
-  int32_t SymbolFor(const char* handle) {
-    auto [it, added] = symbols_.try_emplace(handle, static_cast<int32_t>(syms_.size()));
-    if (added) syms_.emplace_back();
-    return it->second;
+  int32_t SymbolFor(std::string_view handle) {
+    if (auto it = symbols_.find(handle); it != symbols_.end()) return it->second;
+    auto s = static_cast<int32_t>(syms_.size());
+    symbols_.emplace(handle, s);
+    syms_.emplace_back();
+    return s;
   }
   // A reference: its symbol, or -1 (counted) when it names nothing.
   int32_t Ref(const XML_Char** atts) {
@@ -149,7 +157,12 @@ class GrampsParser {
   std::string objectFile_, objectMime_;
   bool objectHasFile_ = false;
 
-  std::unordered_map<std::string, int32_t> symbols_;
+  // Looked up by the attribute's text, without making a string of it first.
+  struct Hash {
+    using is_transparent = void;
+    size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+  };
+  std::unordered_map<std::string, int32_t, Hash, std::equal_to<>> symbols_;
   std::vector<Symbol> syms_;
   std::vector<EventRec> events_;
   std::vector<std::string> objectImages_;
@@ -212,18 +225,12 @@ void GrampsParser::Start(std::string_view name, const XML_Char** atts) {
   if (name == "person" && in_ == In::None) {
     in_ = In::Person;
     Define(atts, 'I', m_.people.size());
-    Person& p = m_.people.emplace_back();
-    const char* id = Attr(atts, "id");
-    const char* handle = Attr(atts, "handle");
-    p.id = id ? id : handle ? handle : "";
+    m_.people.emplace_back().id = IdOf(atts);
     nameTaken_ = false;
   } else if (name == "family" && in_ == In::None) {
     in_ = In::Family;
     Define(atts, 'F', m_.families.size());
-    Family& f = m_.families.emplace_back();
-    const char* id = Attr(atts, "id");
-    const char* handle = Attr(atts, "handle");
-    f.id = id ? id : handle ? handle : "";
+    m_.families.emplace_back().id = IdOf(atts);
   } else if (name == "event" && in_ == In::None) {
     in_ = In::Event;
     Define(atts, 'E', events_.size());
@@ -372,29 +379,8 @@ void GrampsParser::End(std::string_view name) {
 }
 
 void GrampsParser::Resolve() {
-  const auto to = [&](int32_t sym, char kind) -> int32_t {
-    const Symbol& s = syms_[sym];
-    if (s.kind != kind) {
-      ++m_.droppedLinks;
-      return -1;
-    }
-    return s.index;
-  };
-  const auto remap = [&](std::vector<int32_t>& v, char kind) {
-    size_t k = 0;
-    for (int32_t sym : v)
-      if (int32_t i = to(sym, kind); i >= 0) v[k++] = i;
-    v.resize(k);
-  };
-  for (Person& p : m_.people) {
-    remap(p.childOf, 'F');
-    remap(p.partnerIn, 'F');
-  }
-  for (Family& f : m_.families) {
-    if (f.father >= 0) f.father = to(f.father, 'I');
-    if (f.mother >= 0) f.mother = to(f.mother, 'I');
-    remap(f.children, 'I');
-  }
+  detail::ResolveModelLinks(m_, syms_);
+  const auto to = [&](int32_t sym, char kind) { return detail::ResolveLink(m_, syms_, sym, kind); };
   const auto fill = [](FamilyEvent& e, const EventRec& rec) {
     if (e.present) return;
     e.present = true;
@@ -442,6 +428,9 @@ ReadResult GrampsParser::Run(detail::ByteSource& src, const ReadProgress& progre
   XML_SetElementHandler(parser_, &GrampsParser::OnStart, &GrampsParser::OnEnd);
   XML_SetCharacterDataHandler(parser_, &GrampsParser::OnText);
   constexpr size_t kChunk = 1 << 18;
+  const auto goOn = [&] {
+    return !progress || progress(src.Done(), src.Total() ? src.Total() : src.Done());
+  };
   while (true) {
     void* buf = XML_GetBuffer(parser_, kChunk);
     if (!buf) {
@@ -474,10 +463,15 @@ ReadResult GrampsParser::Run(detail::ByteSource& src, const ReadProgress& progre
       return r;
     }
     if (last) break;
-    if (progress && !progress(src.Done(), src.Total() ? src.Total() : src.Done())) {
+    if (!goOn()) {
       r.status = ReadStatus::Cancelled;
       return r;
     }
+  }
+  // Once more at the end, before the links are resolved.
+  if (!goOn()) {
+    r.status = ReadStatus::Cancelled;
+    return r;
   }
   Resolve();
   m_.Index();

@@ -60,11 +60,11 @@ TEST(GedcomReader, ReadsPeopleFamiliesEventsAndPictures) {
   EXPECT_EQ(f.id, "F1");
   EXPECT_EQ(f.father, 0);
   EXPECT_EQ(f.mother, 1);
-  EXPECT_EQ(f.children, (std::vector<int32_t>{2, 3}));  // @I99@ dropped
+  EXPECT_EQ(f.children, (std::vector<int32_t>{2, 3}));  // named twice once, @I99@ dropped
   EXPECT_EQ(DateText(f.marriage), "2 Feb 1879");
   EXPECT_EQ(m.droppedLinks, 2);
   EXPECT_EQ(m.FindPerson("@I3@"), 2);
-  EXPECT_EQ(m.PartnerFamilies(0), (std::vector<int32_t>{0}));
+  EXPECT_EQ(m.people[0].partnerIn, (std::vector<int32_t>{0}));  // FAMS named twice
   EXPECT_EQ(m.ParentFamily(3), 0);
 }
 
@@ -91,6 +91,24 @@ TEST(GedcomReader, DecodesEachCharacterSet) {
         << f;
     EXPECT_EQ(DateText(u.people[0].birth), "12 Oct 1910") << f;
     EXPECT_EQ(Name(u.people[1]), "Zo\u00EB|Bront\u00EB|") << f;
+  }
+}
+
+TEST(GedcomReader, DecodesOlderCodePagesThroughIcu) {
+  struct Case {
+    const char* charset;
+    const char* byte;
+    const char* name;
+  };
+  const Case cases[] = {{"IBMPC", "\x81", "M\u00FCller"},
+                        {"MACINTOSH", "\x8A", "M\u00E4ller"},
+                        {"UTF-8", "\xFC", "M\u00FCller"}};  // a stray Windows-1252 byte
+  for (const Case& c : cases) {
+    FamilyModel m;
+    std::string text = std::string("0 HEAD\n1 CHAR ") + c.charset + "\n0 @I1@ INDI\n1 NAME /M" +
+                       c.byte + "ller/\n0 TRLR\n";
+    ASSERT_EQ(ReadFamilyBytes(text, "t.ged", m).status, ReadStatus::Ok);
+    EXPECT_EQ(m.people.at(0).surname, c.name) << c.charset;
   }
 }
 
