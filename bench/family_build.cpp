@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QTableView>
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -92,26 +94,49 @@ void BM_FamilyFileToSavedDescendantChart(benchmark::State& state) {
   SetUpProgram();
   const std::string path = GeneratedFile();
   const auto out = std::filesystem::temp_directory_path() / "quorrel-bench-family.cht";
+  using Clock = std::chrono::steady_clock;
+  auto ms = [](Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
+  double read = 0, rows = 0, build = 0, layout = 0, save = 0;
   for (auto _ : state) {
+    auto t0 = Clock::now();
     q::family::FamilyModel model;
     if (q::family::ReadFamilyFile(path, model).status != q::family::ReadStatus::Ok) {
       state.SkipWithError("read failed");
       break;
     }
-    q::ChartBuild build;
+    auto t1 = Clock::now();
     q::family::BuildReport report;
+    std::string error;
     q::family::ChartOptions options{.kind = q::family::ChartKind::Descendant, .root = 0};
-    if (!q::BuildFamilyChartDocument(model, options, build, report)) {
+    const std::string bytes = q::family::BuildHandoffBytes(model, options, report, error);
+    auto t2 = Clock::now();
+    q::ChartBuild built;
+    if (!q::BuildChartFromHandoffBytes(bytes, model.fileName, {}, built)) {
       state.SkipWithError("build failed");
       break;
     }
-    q::StartNewChart(build.doc, build.startCommand, nullptr);
+    auto t3 = Clock::now();
+    q::StartNewChart(built.doc, built.startCommand, nullptr);
+    auto t4 = Clock::now();
     q::FileSpec file;
     q::SplitPath(out.string(), file);
     if (!q::SaveChartFile(file)) state.SkipWithError("save failed");
-    q::DestroyChartDoc(build.doc);
-    state.counters["rows"] = report.rows;
+    auto t5 = Clock::now();
+    q::DestroyChartDoc(built.doc);
+    read += ms(t1 - t0);
+    rows += ms(t2 - t1);
+    build += ms(t3 - t2);
+    layout += ms(t4 - t3);
+    save += ms(t5 - t4);
+    state.counters["people"] = report.rows;
   }
+  // Where the time goes, per run.
+  const double n = static_cast<double>(std::max<int64_t>(1, state.iterations()));
+  state.counters["read_ms"] = read / n;
+  state.counters["rows_ms"] = rows / n;
+  state.counters["import_ms"] = build / n;
+  state.counters["layout_ms"] = layout / n;
+  state.counters["save_ms"] = save / n;
 }
 BENCHMARK(BM_FamilyFileToSavedDescendantChart)->Unit(benchmark::kMillisecond)->Iterations(3);
 
