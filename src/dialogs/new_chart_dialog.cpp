@@ -1,5 +1,6 @@
 #include "dialogs/new_chart_dialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDate>
@@ -9,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -128,6 +130,7 @@ NewChartDialog::NewChartDialog(Reader reader, Chooser chooser, QWidget* parent)
   search_->setObjectName("search");
   search_->setPlaceholderText("Type part of a name");
   search_->setClearButtonEnabled(true);
+  search_->installEventFilter(this);
   auto* findRow = new QHBoxLayout;
   auto* findLabel = new QLabel("&Find:");
   findLabel->setBuddy(search_);
@@ -251,6 +254,21 @@ void NewChartDialog::selectPerson(int32_t person) {
   if (row < 0) return;
   list_->setCurrentIndex(people_->index(row, 0));
   list_->scrollTo(people_->index(row, 0), QAbstractItemView::PositionAtCenter);
+}
+
+// The arrow and page keys move through the list while the search field
+// keeps the typing.
+bool NewChartDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == search_ && event->type() == QEvent::KeyPress) {
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+      case Qt::Key_Up:
+      case Qt::Key_Down:
+      case Qt::Key_PageUp:
+      case Qt::Key_PageDown: QApplication::sendEvent(list_, event); return true;
+      default: break;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
 }
 
 void NewChartDialog::kindChanged() {

@@ -71,6 +71,9 @@ class NewChartDialog : public QDialog {
   QComboBox* kindBox() const { return kind_; }
   void accept() override;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   void kindChanged();
   void updateOk();

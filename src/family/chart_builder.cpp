@@ -575,11 +575,12 @@ std::string writeTree(const FamilyModel& m, const ChartOptions& o, const Chart& 
                       TextMaker& texts) {
   HandoffWriter out;
   const Person& root = m.people[static_cast<size_t>(o.root)];
-  std::string startName = texts.convert(DisplayName(root));
+  // The header repeats texts of the rows: their characters count there.
+  std::string startName = ToWindows1252(DisplayName(root));
   if (startName.size() > kMaxStartName) startName.resize(kMaxStartName);
   // The first two bytes, "LO", are what tells a hand-off file from a chart.
   out.header("LOGO", "Quorrel");
-  out.header("RUFF", texts.convert(baseName(m.fileName)));
+  out.header("RUFF", ToWindows1252(baseName(m.fileName)));
   out.header("TYPE", ChartKindCode(o.kind));
   out.header("HOME", idText(o.root));
   out.header("STRT", startName);
@@ -660,11 +661,12 @@ std::string writeTimeline(const FamilyModel& m, const ChartOptions& o, const Cha
 
   HandoffWriter out;
   const Person& root = m.people[static_cast<size_t>(o.root)];
-  std::string startName = texts.convert(DisplayName(root));
+  // The header repeats texts of the rows: their characters count there.
+  std::string startName = ToWindows1252(DisplayName(root));
   if (startName.size() > kMaxStartName) startName.resize(kMaxStartName);
   // The first two bytes, "LO", are what tells a hand-off file from a chart.
   out.header("LOGO", "Quorrel");
-  out.header("RUFF", texts.convert(baseName(m.fileName)));
+  out.header("RUFF", ToWindows1252(baseName(m.fileName)));
   out.header("TYPE", ChartKindCode(o.kind));
   out.header("HOME", idText(o.root));
   out.header("CURY", std::to_string(cury));

@@ -325,6 +325,21 @@ TEST(ChartBuilder, BoxTextsAndPictures) {
                                               "(no name)\t1\t2\t0\t1\t2\t2\t0\t/abs/y.png"}));
 }
 
+TEST(ChartBuilder, ReplacedCharactersAreCountedOncePerChart) {
+  FamilyModel m = Model({P("Li")}, {});
+  m.people[0].given = "\xD0\x9B\xD0\xB8";  // Ли
+  m.people[0].birth = On(Exact(1950));
+  for (ChartKind kind : {ChartKind::Pedigree, ChartKind::Timeline}) {
+    BuildReport r;
+    Handoff h = Build(m, {.kind = kind, .root = 0}, &r);
+    EXPECT_EQ(h.header.back(), "STRT\tLi");
+    EXPECT_EQ(r.replacedCharacters, 2) << ChartKindName(kind);
+    ASSERT_EQ(r.Warnings().size(), 1u);
+    EXPECT_EQ(r.Warnings()[0],
+              "2 characters were replaced: the chart's text has no room for them.");
+  }
+}
+
 TEST(ChartBuilder, DeepChartsAreCutAtTheLayoutsDepth) {
   // A line of 130 generations, each the only child of the one before.
   std::vector<Person> people;

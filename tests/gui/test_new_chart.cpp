@@ -104,6 +104,12 @@ TEST_F(NewChartTest, TypingPicksThePersonAndOkBuildsEachKind) {
 
 TEST_F(NewChartTest, RemembersFilePersonAndKind) {
   WhenDialogShown([](NewChartDialog& d) {
+    // The arrow keys pick among the matches while the typing goes on.
+    QTest::keyClicks(d.searchField(), "weiss");
+    QTest::keyClick(d.searchField(), Qt::Key_Down);
+    QTest::keyClick(d.searchField(), Qt::Key_Down);
+    EXPECT_EQ(d.options().root, 5);  // Johann, Friedrich, Elise
+    d.searchField()->clear();
     QTest::keyClicks(d.searchField(), "helga");
     d.kindBox()->setCurrentIndex(3);
     d.accept();
