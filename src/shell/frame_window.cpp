@@ -4,27 +4,19 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <optional>
 
-#include "dialogs/new_chart_dialog.h"
 #include "document/build_doc.h"
 #include "document/chart_doc.h"
-#include "document/family_chart.h"
 #include "document/preferences.h"
-#include "family/family_model.h"
-#include "foundation/files.h"
-#include "foundation/ports.h"
-#include "foundation/progress.h"
 #include "print/export.h"
 #include "shell/about.h"
 #include "shell/build_chart.h"
 #include "shell/companion.h"
+#include "shell/family_open.h"
 #include "shell/file_dialogs.h"
 #include "shell/help.h"
 #include "shell/menu_state.h"
@@ -40,43 +32,6 @@ namespace {
 constexpr int kFirstWindowItem = 10000;
 
 QString qpath(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
-
-// Family files go to the New Chart dialog, whatever route they come by:
-// known by their extension or, under any name, by their first bytes.
-bool IsFamilyFile(const std::string& path) {
-  QString suffix = QFileInfo(qpath(path)).suffix().toLower();
-  if (suffix == "ged" || suffix == "gramps") return true;
-  QFile f(qpath(path));
-  if (!f.open(QIODevice::ReadOnly)) return false;
-  QByteArray head = f.read(4096);
-  return family::LooksLikeFamilyFile(std::string_view(head.constData(), head.size()));
-}
-
-void ShowText(const std::string& utf8, char icon) {
-  MessageSpec m;
-  m.icon = icon;
-  m.text = family::ToWindows1252(utf8);  // line ends become spaces
-  ui().showMessage(m);
-}
-
-// Reads a family file; a large one shows the progress window, where Esc
-// cancels. Failures are told.
-bool ReadFamilyWithProgress(const std::string& path, family::FamilyModel& out) {
-  constexpr uint64_t kShowProgressFrom = uint64_t{1} << 20;
-  const uint64_t size = FileByteSize(path);
-  const bool show = size >= kShowProgressFrom;
-  std::optional<ProgressScope> progress;
-  if (show) progress.emplace(kProgressOpening, static_cast<int32_t>(size >> 10) + 1, true);
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  family::ReadResult r = family::ReadFamilyFile(path, out, [show](uint64_t done, uint64_t) {
-    return !show || ProgressStep(static_cast<int32_t>(done >> 10)) == 0;
-  });
-  QGuiApplication::restoreOverrideCursor();
-  progress.reset();
-  if (r.status == family::ReadStatus::Ok) return true;
-  if (r.status != family::ReadStatus::Cancelled) ShowText(family::DescribeReadError(path, r), 'S');
-  return false;
-}
 
 }  // namespace
 
@@ -263,34 +218,11 @@ bool FrameWindow::buildOrOpen(const std::string& path) {
 }
 
 bool FrameWindow::newChartFromFamilyFile(const std::string& path) {
+  FamilyChart chart;
   ++busy_;
-  NewChartDialog dialog(
-      ReadFamilyWithProgress,
-      [this] {
-        FileSpec chosen;
-        return OpenFileDialog(this, kOpenFamilySet, chosen) == 1 ? JoinPath(chosen) : std::string();
-      },
-      this);
-  bool opened = !path.empty() ? dialog.openFile(path) : dialog.openLastFile();
-  if (!opened && path.empty()) {
-    FileSpec chosen;
-    opened = OpenFileDialog(this, kOpenFamilySet, chosen) == 1 && dialog.openFile(JoinPath(chosen));
-  }
-  const bool accepted = opened && dialog.exec() == QDialog::Accepted;
+  const bool built = RunNewChartDialog(this, path, chart);
   --busy_;
-  if (!accepted) return false;
-  const family::ChartOptions options = dialog.options();
-  ChartBuild build;
-  family::BuildReport report;
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  const bool built = BuildFamilyChartDocument(dialog.model(), options, build, report);
-  QGuiApplication::restoreOverrideCursor();
-  if (!built) return false;
-  std::string warnings;
-  for (const std::string& w : report.Warnings()) warnings += (warnings.empty() ? "" : " ") + w;
-  return showBuiltChart(build,
-                        QString::fromStdString(FamilyChartTitle(dialog.model(), options.root)),
-                        QString::fromStdString(warnings));
+  return built && showBuiltChart(chart.build, chart.title, chart.notice);
 }
 
 bool FrameWindow::showBuiltChart(const ChartBuild& build, const QString& title,
@@ -326,7 +258,7 @@ bool FrameWindow::showBuiltChart(const ChartBuild& build, const QString& title,
       if (startCommand) runChildCommand(target, startCommand, 0);
       refreshMenuState();
       // What the user should know about the chart, once it stands.
-      if (!afterStart.isEmpty()) ShowText(afterStart.toStdString(), 'I');
+      if (!afterStart.isEmpty()) ShowFamilyChartNotice(afterStart);
     });
   }
   return true;

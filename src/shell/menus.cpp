@@ -140,27 +140,38 @@ const std::vector<MenuItemDef>& MenuDefinition(MenuFamily family) {
 }
 
 QKeySequence AcceleratorFor(MenuFamily family, int c) {
+  if (c == 113) return QKeySequence(Qt::CTRL | Qt::Key_N);  // every bar's New Chart
   if (family == MenuFamily::Frame) {
     if (c == 91) return QKeySequence(Qt::CTRL | Qt::Key_O);
-    if (c == 113) return QKeySequence(Qt::CTRL | Qt::Key_N);
     if (c == 94) return QKeySequence(Qt::CTRL | Qt::Key_Q);
     if (c == 40022) return QKeySequence(Qt::Key_F1);
     return {};
   }
-  static const std::map<int, QKeyCombination> table{
-      {101, Qt::CTRL | Qt::Key_O},           {102, Qt::CTRL | Qt::Key_W},
-      {103, Qt::CTRL | Qt::Key_S},           {106, Qt::CTRL | Qt::Key_I},
-      {109, Qt::CTRL | Qt::Key_P},           {112, Qt::CTRL | Qt::Key_Q},
-      {113, Qt::CTRL | Qt::Key_N},           {151, Qt::CTRL | Qt::Key_Z},
-      {152, Qt::CTRL | Qt::Key_C},           {153, Qt::CTRL | Qt::Key_V},
-      {155, Qt::CTRL | Qt::Key_E},           {156, Qt::CTRL | Qt::Key_D},
-      {157, Qt::CTRL | Qt::Key_M},           {158, Qt::CTRL | Qt::Key_A},
-      {201, Qt::CTRL | Qt::Key_T},           {203, Qt::CTRL | Qt::Key_L},
-      {206, Qt::CTRL | Qt::Key_F},           {207, Qt::CTRL | Qt::Key_K},
-      {212, Qt::CTRL | Qt::Key_G},           {213, Qt::CTRL | Qt::Key_H},
-      {271, Qt::CTRL | Qt::Key_BracketLeft}, {272, Qt::CTRL | Qt::Key_BracketRight},
-      {309, Qt::CTRL | Qt::Key_F5},          {40022, QKeyCombination(Qt::Key_F1)},
-      {2000, QKeyCombination(Qt::Key_F5)},   {704, QKeyCombination(Qt::Key_Home)}};
+  static const std::map<int, QKeyCombination> table{{101, Qt::CTRL | Qt::Key_O},
+                                                    {102, Qt::CTRL | Qt::Key_W},
+                                                    {103, Qt::CTRL | Qt::Key_S},
+                                                    {106, Qt::CTRL | Qt::Key_I},
+                                                    {109, Qt::CTRL | Qt::Key_P},
+                                                    {112, Qt::CTRL | Qt::Key_Q},
+                                                    {151, Qt::CTRL | Qt::Key_Z},
+                                                    {152, Qt::CTRL | Qt::Key_C},
+                                                    {153, Qt::CTRL | Qt::Key_V},
+                                                    {155, Qt::CTRL | Qt::Key_E},
+                                                    {156, Qt::CTRL | Qt::Key_D},
+                                                    {157, Qt::CTRL | Qt::Key_M},
+                                                    {158, Qt::CTRL | Qt::Key_A},
+                                                    {201, Qt::CTRL | Qt::Key_T},
+                                                    {203, Qt::CTRL | Qt::Key_L},
+                                                    {206, Qt::CTRL | Qt::Key_F},
+                                                    {207, Qt::CTRL | Qt::Key_K},
+                                                    {212, Qt::CTRL | Qt::Key_G},
+                                                    {213, Qt::CTRL | Qt::Key_H},
+                                                    {271, Qt::CTRL | Qt::Key_BracketLeft},
+                                                    {272, Qt::CTRL | Qt::Key_BracketRight},
+                                                    {309, Qt::CTRL | Qt::Key_F5},
+                                                    {40022, QKeyCombination(Qt::Key_F1)},
+                                                    {2000, QKeyCombination(Qt::Key_F5)},
+                                                    {704, QKeyCombination(Qt::Key_Home)}};
   if (c >= 274 && c <= 282) return QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + (c - 274)));
   if (c == 283) return QKeySequence(Qt::CTRL | Qt::Key_0);
   auto it = table.find(c);
