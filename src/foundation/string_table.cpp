@@ -158,8 +158,10 @@ constexpr Entry kEntries[] = {
     // the default extension; 20 higher, the filter as description|pattern|...
     {4201, "Open Chart File|cht"},
     {4202, "Open Perspectives File|txt"},
-    {4221, "Chart File(*.cht)|*.cht|"},
+    {4203, "Open Family File|ged"},
+    {4221, "Chart File(*.cht)|*.cht|Family File(*.ged;*.gramps)|*.ged;*.gramps|"},
     {4222, "Perspectives File(*.tlp)|*.tlp|"},
+    {4223, "Family File(*.ged;*.gramps)|*.ged;*.gramps|"},
     {4307, "Save Chart File|cht"},
     {4311, "Save Perspectives File|txt"},
     {4312, "Save Graphic File|bmp"},

@@ -65,7 +65,7 @@ FileDialogConfig FileDialogConfigFor(bool save, int set) {
   FileDialogConfig c;
   const bool known =
       save ? (set == kSaveChartSet || set == kSavePerspectivesSet || set == kSaveGraphicSet)
-           : (set == kOpenChartSet || set == kOpenPerspectivesSet);
+           : (set == kOpenChartSet || set == kOpenPerspectivesSet || set == kOpenFamilySet);
   if (!known) return c;
   const int base = save ? 4300 : 4200;
   c.title = field(base, set, 0);

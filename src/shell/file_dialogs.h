@@ -16,6 +16,7 @@ namespace q {
 enum FileDialogSet {
   kOpenChartSet = 1,
   kOpenPerspectivesSet = 2,
+  kOpenFamilySet = 3,
   kSaveChartSet = 7,
   kSavePerspectivesSet = 11,
   kSaveGraphicSet = 12,

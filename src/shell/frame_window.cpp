@@ -23,6 +23,7 @@
 #include "shell/about.h"
 #include "shell/build_chart.h"
 #include "shell/companion.h"
+#include "shell/family_open.h"
 #include "shell/file_dialogs.h"
 #include "shell/help.h"
 #include "shell/menu_state.h"
@@ -123,6 +124,7 @@ bool FrameWindow::commandAvailable(int c) const {
   switch (c) {
     case 91:
     case 101:
+    case 113:
     case 701:
     case 94:
     case 112:
@@ -203,6 +205,7 @@ void FrameWindow::routeCommand(int c, intptr_t lParam) {
   switch (c) {
     case 91:
     case 101: openDialog(); break;
+    case 113: newChartFromFamilyFile(std::string()); break;
     case 701: {
       ShellState& s = shellState();
       // Sent with a nonzero value, the file comes from the hand-over file.
@@ -333,6 +336,7 @@ void FrameWindow::fillRecentFiles() {
 }
 
 bool FrameWindow::buildOrOpen(const std::string& path) {
+  if (IsFamilyFile(path)) return newChartFromFamilyFile(path);
   // The document is built (or opened) whole before its window exists: a
   // failure has then nothing to take down but what the sequence made itself.
   ChartBuild build;
@@ -342,9 +346,25 @@ bool FrameWindow::buildOrOpen(const std::string& path) {
   if (!built) return false;
   AddRecentFile(path);
   fillRecentFiles();
+  return showBuiltChart(build, qpath(path));
+}
+
+bool FrameWindow::newChartFromFamilyFile(const std::string& path) {
+  FamilyChart chart;
+  ++busy_;
+  const bool built = RunNewChartDialog(this, path, chart);
+  --busy_;
+  if (!built) return false;
+  AddRecentFile(path);
+  fillRecentFiles();
+  return showBuiltChart(chart.build, chart.title, chart.notice);
+}
+
+bool FrameWindow::showBuiltChart(const ChartBuild& build, const QString& title,
+                                 const QString& afterStart) {
   ChartDocRef d = CurrentDoc();
   auto* child = new ChartChildWindow(build.doc);
-  child->setWindowTitle(qpath(path));
+  child->setWindowTitle(title);
   mdi_->addSubWindow(child);
   installMenuBar(IsTimelineKind(d.chartKind()) ? MenuFamily::Timeline : MenuFamily::Tree);
   connect(child, &QObject::destroyed, this,
@@ -365,12 +385,15 @@ bool FrameWindow::buildOrOpen(const std::string& path) {
   // Offscreen or while the frame is not the active window the work area may
   // not report the change; the chart becomes active either way.
   if (active_ != child) onSubWindowActivated(child);
-  if (const int startCommand = build.startCommand) {
+  const int startCommand = build.startCommand;
+  if (startCommand || !afterStart.isEmpty()) {
     QPointer<ChartChildWindow> target(child);
-    QTimer::singleShot(0, this, [this, target, startCommand] {
+    QTimer::singleShot(0, this, [this, target, startCommand, afterStart] {
       if (!target) return;
-      runChildCommand(target, startCommand, 0);
+      if (startCommand) runChildCommand(target, startCommand, 0);
       refreshMenuState();
+      // What the user should know about the chart, once it stands.
+      if (!afterStart.isEmpty()) ShowFamilyChartNotice(afterStart);
     });
   }
   return true;

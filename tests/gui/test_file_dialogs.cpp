@@ -61,8 +61,9 @@ TEST(FileDialogs, ConfigurationsComeFromTheStringTable) {
     const char* suffix;
     QStringList filters;
   } cases[] = {
-      {false, 1, "Open Chart File", "cht", {"Chart File (*.cht)"}},
+      {false, 1, "Open Chart File", "cht", {"Chart File (*.cht)", "Family File (*.ged *.gramps)"}},
       {false, 2, "Open Perspectives File", "txt", {"Perspectives File (*.tlp)"}},
+      {false, 3, "Open Family File", "ged", {"Family File (*.ged *.gramps)"}},
       {true, 7, "Save Chart File", "cht", {"Chart File (*.cht)"}},
       {true, 11, "Save Perspectives File", "txt", {"Perspectives File (*.tlp)"}},
       {true,
@@ -80,7 +81,7 @@ TEST(FileDialogs, ConfigurationsComeFromTheStringTable) {
     EXPECT_EQ(got.filters, c.filters);
   }
   // Each dialog knows only its own sets.
-  for (auto [save, set] : {std::pair{false, 0}, {false, 3}, {false, 7}, {true, 1}, {true, 8}})
+  for (auto [save, set] : {std::pair{false, 0}, {false, 4}, {false, 7}, {true, 1}, {true, 8}})
     EXPECT_FALSE(FileDialogConfigFor(save, set).valid) << save << " " << set;
   GuiApp();
   FileSpec file;
@@ -114,7 +115,7 @@ TEST_F(FrameTest, OpenDialogStartsInTheChartsFolderAndOpensTheChosenFile) {
   EXPECT_TRUE(pick.seen);
   EXPECT_EQ(title, "Open Chart File");
   EXPECT_EQ(dir.toStdString(), shellState().chartsDirectory);
-  EXPECT_EQ(filters, QStringList{"Chart File (*.cht)"});
+  EXPECT_EQ(filters, (QStringList{"Chart File (*.cht)", "Family File (*.ged *.gramps)"}));
   ASSERT_EQ(frame->charts().size(), 1);
   EXPECT_EQ(frame->activeChart()->windowTitle().toStdString(), chosen);
 
