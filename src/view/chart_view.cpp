@@ -146,17 +146,20 @@ void ChartView::paintNow() {
   render(painter, image.rect());
 }
 
-void ChartView::mousePressEvent(QMouseEvent* e) {
-  // Both buttons go to the mouse dispatcher, which tells double clicks itself.
+void ChartView::mousePressEvent(QMouseEvent* e) { dispatchPress(e); }
+
+// The window system reports the second press of a double click as a double
+// click instead of a press. It goes to the dispatcher like any press: the
+// dispatcher's own double-click memory decides what the press means.
+void ChartView::mouseDoubleClickEvent(QMouseEvent* e) { dispatchPress(e); }
+
+void ChartView::dispatchPress(QMouseEvent* e) {
   setFocus();
   e->accept();
+  // Both buttons go to the mouse dispatcher.
   if (e->button() != Qt::LeftButton && e->button() != Qt::RightButton) return;
   CurrentDocScope scope(doc_);
   OnViewButtonDown(this, e->position().toPoint(), e->buttons() | e->button(), e->modifiers());
 }
-
-// The platform's double click follows a press that the dispatcher has
-// already recognised as one; taking it again would act twice.
-void ChartView::mouseDoubleClickEvent(QMouseEvent* e) { e->accept(); }
 
 }  // namespace q

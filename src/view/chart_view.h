@@ -35,6 +35,7 @@ class ChartView : public QAbstractScrollArea {
   void mouseDoubleClickEvent(QMouseEvent* e) override;
 
  private:
+  void dispatchPress(QMouseEvent* e);
   void render(QPainter& p, const QRect& exposed);
   void updateSteps();
 

@@ -1,16 +1,22 @@
 #include <QMdiArea>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTimer>
 
+#include "dialogs/caption_dialog.h"
 #include "dialogs/dialog_host.h"
 #include "dialogs/picture_dialog.h"
 #include "document/records.h"
+#include "gui/dialog_steps.h"
 #include "gui/test_frame_support.h"
 #include "pictures/dib.h"
 #include "pictures/picture.h"
+#include "timeline/perspectives.h"
+#include "timeline/timeline_layout.h"
 #include "tree/box_edit.h"
 #include "tree/undo.h"
+#include "view/caption_mouse.h"
 #include "view/chart_child.h"
 #include "view/chart_view.h"
 #include "view/mouse.h"
@@ -41,10 +47,38 @@ void Drag(QWidget* vp, QPoint from, std::vector<QPoint> path,
   QTest::mousePress(vp, Qt::LeftButton, pressModifiers, from);
 }
 
-// Two clicks at one place in quick succession.
+// A double click as the X server's events reach a widget: press, release,
+// double click, release. Each release is queued before the event ahead of it,
+// so that it arrives inside whatever tracker or dialog that event started.
 void DoubleClick(QWidget* vp, QPoint at, Qt::KeyboardModifiers modifiers = {}) {
-  for (int k = 0; k < 2; ++k) Drag(vp, at, {at}, modifiers, modifiers);
+  Drag(vp, at, {at}, modifiers, modifiers);
+  QPointer<QWidget> guard(vp);
+  QTimer::singleShot(0, vp, [guard, at, modifiers] {
+    if (guard) QTest::mouseRelease(guard, Qt::LeftButton, modifiers, at);
+  });
+  QTest::mouseDClick(vp, Qt::LeftButton, modifiers, at);
+  QApplication::processEvents();
 }
+
+// Answers the modal dialogs that open with `buttons` in turn (the last one
+// for any further dialog), noting their titles.
+class DialogWatch {
+ public:
+  explicit DialogWatch(std::vector<int> buttons) {
+    QObject::connect(&timer_, &QTimer::timeout, [this, buttons] {
+      auto* d = qobject_cast<DialogHost*>(QApplication::activeModalWidget());
+      if (!d || !d->isVisible() || buttons.empty()) return;
+      const size_t k = std::min(titles.size(), buttons.size() - 1);
+      titles.push_back(d->windowTitle().toStdString());
+      d->command(buttons[k]);
+    });
+    timer_.start(5);
+  }
+  std::vector<std::string> titles;
+
+ private:
+  QTimer timer_;
+};
 
 // Lets the double-click time pass, so that the next press is a single one.
 void Pause() { QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20); }
@@ -57,6 +91,9 @@ MemHandle SmallDib(int w, int h) {
 class MouseTest : public FrameTest {
  protected:
   ChartChildWindow* open() {
+    // The double-click memory outlives a test: an earlier test's last press
+    // must not pair with this test's first.
+    Pause();
     ChartChildWindow* child = build(Sample("descendant.txt"));
     EXPECT_NE(child, nullptr);
     if (child) child->view()->viewport()->resize(600, 400);
@@ -232,6 +269,93 @@ TEST_F(MouseTest, EmptySpaceDoubleClickTogglesTheZoom) {
   DoubleClick(vp, QPoint(1, 1));
   EXPECT_EQ(d.zoom(), 5);
   EXPECT_EQ(v->horizontalScrollBar()->value(), 0);
+}
+
+// Every double-click action, reached through the events a real server sends.
+TEST_F(MouseTest, DoubleClicksReachEveryObject) {
+  enum class On { Box, Caption, Picture, Bar, Event, Legend };
+  struct Case {
+    const char* name;
+    On on;
+    Qt::KeyboardModifiers modifiers;
+    std::vector<std::string> dialogs;  // the titles of the dialogs that open
+    std::vector<int> buttons;          // what they are answered with
+    int change;                        // in the count of the object's list
+  };
+  const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+  const Case cases[] = {
+      {"edit box, cancelled", On::Box, {}, {"Edit Box"}, {2}, 0},
+      {"edit box, delete box", On::Box, {}, {"Edit Box"}, {101}, -1},
+      {"edit box, color groups", On::Box, {}, {"Edit Box", "Color Groups"}, {129, 2}, 0},
+      {"shift adds a person", On::Box, Qt::ShiftModifier, {"Edit Box"}, {1}, 1},
+      {"ctrl+shift deletes the box", On::Box, ctrlShift, {}, {}, -1},
+      {"caption dialog", On::Caption, {}, {"Caption"}, {2}, 0},
+      {"ctrl+shift deletes the caption", On::Caption, ctrlShift, {}, {}, -1},
+      {"picture dialog", On::Picture, {}, {"Picture"}, {2}, 0},
+      {"timeline bar dialog", On::Bar, {}, {"Timeline Bar"}, {2}, 0},
+      {"ctrl+shift removes the bar", On::Bar, ctrlShift, {}, {}, -1},
+      {"perspective event dialog", On::Event, {}, {"Perspective Event"}, {2}, 0},
+      {"ctrl+shift deletes the event", On::Event, ctrlShift, {}, {}, -1},
+      {"legend dialog", On::Legend, {}, {"Legend/Grid"}, {2}, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const bool timeline = k.on == On::Bar || k.on == On::Event || k.on == On::Legend;
+    ChartChildWindow* child = build(Sample(timeline ? "timeline.txt" : "descendant.txt"));
+    ASSERT_NE(child, nullptr);
+    ChartView* v = child->view();
+    v->viewport()->resize(600, 400);
+    ChartDocRef d = docOf(child);
+    CurrentDocScope scope(child->doc());
+    ListHandle list = d.boxes();
+    int32_t i = ListCount(d.boxes()) - 1;  // a box without descendants, a bar
+    switch (k.on) {
+      case On::Caption:
+        WhenShown({[](DialogHost& dlg) { dlg.command(1); }});
+        ASSERT_EQ(AddCaption(frame), kCaptionOk);
+        list = d.captions();
+        i = ListCount(list) - 1;
+        break;
+      case On::Picture:
+        addPicture(child, 30, 30, 80, 40, true);
+        list = d.pictures();
+        i = 0;
+        break;
+      case On::Event:
+        i = AddPerspective(1850, "Gold rush", 60, 20);
+        ASSERT_GE(i, 0);
+        list = d.events();
+        {
+          ListBinding bound(list);
+          MeasurePerspective(EventRecord(bound[i]));
+        }
+        break;
+      default: break;
+    }
+    QPoint at;
+    if (k.on == On::Legend) {
+      TimelineHeaderLock header(d);
+      ASSERT_TRUE(header);
+      at = v->pixelOf(QPoint(header->x() + header->width() / 2, header->y() + 6));
+    } else {
+      Placed r = RecordRect(list, i);
+      at = v->pixelOf(QPoint(r.x + r.w / 2, r.y + r.h / 2));
+    }
+    const int before = ListOccupied(list);
+    d.modified() = 0;
+    DialogWatch watch(k.buttons);
+    Pause();
+    DoubleClick(v->viewport(), at, k.modifiers);
+    if (k.on == On::Caption) list = d.captions();
+    if (k.on == On::Bar || k.on == On::Box) list = d.boxes();
+    EXPECT_EQ(watch.titles, k.dialogs);
+    EXPECT_EQ(ListOccupied(list), before + k.change);
+    // Cancelling the only dialog leaves the chart unmodified.
+    if (k.buttons == std::vector<int>{2}) {
+      EXPECT_EQ(d.modified(), 0);
+    }
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
 }
 
 TEST(PositionReadout, InchesAndPage) {
