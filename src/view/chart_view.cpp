@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "document/chart_doc.h"
+#include "render/render_pass.h"
 #include "view/mouse.h"
 #include "view/paint_chart.h"
 #include "view/status_strip.h"
@@ -103,8 +104,15 @@ void ChartView::scrollContentsBy(int, int) {
   lastV_ = v;
 }
 
+void ChartView::invalidate() {
+  measureDue_ = true;
+  viewport()->update();
+}
+
 void ChartView::resizeEvent(QResizeEvent* e) {
   QAbstractScrollArea::resizeEvent(e);
+  // A chart window repaints whole on a new size, measuring first.
+  measureDue_ = true;
   updateSteps();
   uint8_t* p = MemLock(doc_);
   MemUnlock(doc_);
@@ -120,6 +128,12 @@ void ChartView::render(QPainter& painter, const QRect& exposed) {
   // Paint this view's chart whichever chart is active.
   CurrentDocScope scope(doc_);
   if (!CurrentDoc()) return;
+  // Sizes come from the texts on the reference context before anything is
+  // drawn, so the screen shows what a printout would. Scrolling only paints.
+  if (measureDue_) {
+    measureDue_ = false;
+    MeasureChart();
+  }
   painter.setClipRect(exposed);
   PaintChartView(painter, viewport()->rect());
   // The page grid has just counted the pages the chart covers.

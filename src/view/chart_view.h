@@ -26,6 +26,8 @@ class ChartView : public QAbstractScrollArea {
   bool setScrollMaxima(int maxH, int maxV);
   // Paints at once, so that the render pass gathers the chart's extent.
   void paintNow();
+  // The chart changed: every record is measured again before the next paint.
+  void invalidate();
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -43,6 +45,7 @@ class ChartView : public QAbstractScrollArea {
   ChartChildWindow* child_;
   int lastH_ = 0, lastV_ = 0;
   bool settingPositions_ = false;
+  bool measureDue_ = true;
 };
 
 }  // namespace q

@@ -13,6 +13,7 @@
 #include "document/chart_file.h"
 #include "gui/dialog_steps.h"
 #include "gui/test_frame_support.h"
+#include "gui/view_input.h"
 #include "render/caption_painter.h"
 #include "render/render_pass.h"
 #include "support/recording_context.h"
@@ -31,15 +32,6 @@ namespace {
 // Runs the steps on the Caption dialog once it is on screen, one per turn of
 // the event loop.
 using test::WhenShown;
-
-// A real press on the view, moved along `path` and released at its end.
-void Drag(QWidget* vp, QPoint from, std::vector<QPoint> path) {
-  QTimer::singleShot(0, vp, [vp, path] {
-    for (QPoint p : path) QTest::mouseMove(vp, p);
-    QTest::mouseRelease(vp, Qt::LeftButton, {}, path.back());
-  });
-  QTest::mousePress(vp, Qt::LeftButton, {}, from);
-}
 
 void SetText(DialogHost& d, const char* text) {
   auto* edit = qobject_cast<StyledEdit*>(d.control(102));
@@ -253,7 +245,7 @@ TEST_F(CaptionTest, APressOnTheViewDragsTheCaptionAboveTheBoxes) {
   EXPECT_TRUE(child->statusStrip()->text().isEmpty());
 
   // A drag of 2 pixels leaves it where it is and takes no undo step.
-  QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+  Pause();
   RecordUndo(0, 0);
   const QPoint now = middle(i);
   Drag(vp, now, {now + QPoint(2, 2)});
