@@ -182,7 +182,7 @@ bool CanDelete(int32_t box) {
 
 bool ConfirmDelete(int32_t box) {
   if (deleteRules().confirm) return deleteRules().confirm(box);
-  return ShowMessage(kMsgDeleteBox, "boxes that go with it") == kButtonOk;
+  return ShowMessage(kMsgDeleteBox) == kButtonOk;
 }
 
 DialogHost* g_open = nullptr;

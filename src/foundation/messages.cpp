@@ -39,11 +39,12 @@ std::string currentChartName() {
 std::string relativesWord() {
   ChartDocRef doc = CurrentDoc();
   if (!doc.p) return {};
+  // The endings of the delete question, by the relatives that go with a box.
   switch (doc.chartKind()) {
     case kDescendant:
-    case kEnhancedHourglass: return "descendant";
+    case kEnhancedHourglass: return StringField(1002, 0, 1).value_or("");
     case kPedigree:
-    case kPedigreeWithSiblings: return "ancestor";
+    case kPedigreeWithSiblings: return StringField(1002, 0, 0).value_or("");
     default: return {};
   }
 }

@@ -20,7 +20,7 @@ constexpr Entry kEntries[] = {
      "Descendant|Pedigree|Pedigree with Siblings|Single Page Pedigree|Enhanced "
      "Hourglass|Timeline|Timeline/Descendants"},
     // Endings of the delete-box question, and the texts of new objects.
-    {1002, "and its ancestors|and its descendants|and its siblings and ancestors"},
+    {1002, " and any ancestors| and any descendants| and any siblings and ancestors"},
     {1003, "New Person|Caption||Perspective Event"},
 
     // Alerts: icon, buttons, optional first-button label, '|', text.
@@ -31,7 +31,7 @@ constexpr Entry kEntries[] = {
      "that you are not using."},
     {1104, "Q2|Save changes to \"%s\" before closing?"},
     {1105, "S1|Quorrel is unable to open this file."},
-    {1106, "Q2Delete|Delete the box and any %s?"},
+    {1106, "Q2Delete|Delete the box%s?"},
     {1107, "S1|This change will cause boxes to overlap."},
     {1108, "S1|There is not enough free space on the disk"},
     {1109,

@@ -71,12 +71,12 @@ TEST(ShowMessageTest, DeleteBoxNamesTheRelativesOfTheChartKind) {
     uint16_t kind;
     const char* text;
   };
-  const Case cases[] = {{kPedigree, "Delete the box and any ancestor?"},
-                        {kPedigreeWithSiblings, "Delete the box and any ancestor?"},
-                        {kDescendant, "Delete the box and any descendant?"},
-                        {kEnhancedHourglass, "Delete the box and any descendant?"},
-                        {kTimeline, "Delete the box and any ?"},
-                        {kSinglePagePedigree, "Delete the box and any ?"}};
+  const Case cases[] = {{kPedigree, "Delete the box and any ancestors?"},
+                        {kPedigreeWithSiblings, "Delete the box and any ancestors?"},
+                        {kDescendant, "Delete the box and any descendants?"},
+                        {kEnhancedHourglass, "Delete the box and any descendants?"},
+                        {kTimeline, "Delete the box?"},
+                        {kSinglePagePedigree, "Delete the box?"}};
   for (const Case& c : cases) {
     test::ScopedUi s;
     CurrentChart chart(c.kind);
@@ -94,7 +94,7 @@ TEST(ShowMessageTest, DeleteBoxNamesTheRelativesOfTheChartKind) {
     }
   }
   test::ScopedUi s;
-  EXPECT_EQ(MessageText(kMsgDeleteBox), "Delete the box and any ?");  // no chart
+  EXPECT_EQ(MessageText(kMsgDeleteBox), "Delete the box?");  // no chart
 }
 
 TEST(ShowMessageTest, SaveChangesNamesTheChartFile) {

@@ -153,7 +153,8 @@ TEST(RecordList, ManyPutsKeepInvariants) {
     auto r = record(308, 1000 + i);
     ASSERT_TRUE(ListPut(h, i, r.data(), 308, i % 2 ? "longer text here" : nullptr));
   }
-  for (int i = 0; i < 50; ++i) ASSERT_TRUE(ListPut(h, (i * 13) % ListCount(h), nullptr, 0, nullptr));
+  for (int i = 0; i < 50; ++i)
+    ASSERT_TRUE(ListPut(h, (i * 13) % ListCount(h), nullptr, 0, nullptr));
   EXPECT_EQ(ListCount(h), 250);
   EXPECT_EQ(ListOccupied(h), 250);
   EXPECT_EQ(ListNextIndex(h), 250);

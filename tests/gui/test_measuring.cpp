@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <functional>
 
 #include "app/export_cli.h"
 #include "dialogs/caption_dialog.h"
@@ -152,4 +153,54 @@ TEST_F(MeasuringTest, ACaptionOnAPedigreeChartIsAsWideAsItsText) {
   Pause();
   DoubleClick(child->view()->viewport(), end, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(ListOccupied(d.captions()), 0);
+}
+
+namespace {
+
+// Counts the paints of a widget.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+  int paints = 0;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() == QEvent::Paint) ++paints;
+    return false;
+  }
+};
+
+}  // namespace
+
+// A dialog that changed the chart shows the change when it closes, without
+// a Refresh.
+TEST_F(MeasuringTest, DialogsThatChangeTheChartRepaintIt) {
+  struct Case {
+    const char* name;
+    const char* sample;
+    int command;
+    std::vector<std::function<void(DialogHost&)>> steps;
+  };
+  const Case cases[] = {
+      {"Lines, Change", "descendant.txt", 205, {[](DialogHost& d) { d.command(1); }}},
+      {"Edit Frame, OK", "descendant.txt", 157, {[](DialogHost& d) { d.command(1); }}},
+      {"Fonts, Redraw with only Center changed",
+       "descendant.txt",
+       206,
+       {[](DialogHost& d) { d.setChecked(109, !d.checked(109)); },
+        [](DialogHost& d) { d.command(1); }}},
+      {"Perspectives, Add One", "timeline.txt", 351, {[](DialogHost& d) { d.command(1); }}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    ChartChildWindow* child = build(Sample(k.sample));
+    ASSERT_NE(child, nullptr);
+    QApplication::processEvents();
+    PaintCounter counter(child->view()->viewport());
+    WhenShown(k.steps);
+    child->command(k.command);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    QApplication::processEvents();
+    EXPECT_GT(counter.paints, 0);
+  }
 }

@@ -8,6 +8,7 @@
 #include "dialogs/dialog_host.h"
 #include "dialogs/picture_dialog.h"
 #include "document/records.h"
+#include "foundation/messages.h"
 #include "gui/dialog_steps.h"
 #include "gui/test_frame_support.h"
 #include "gui/view_input.h"
@@ -310,6 +311,30 @@ TEST_F(MouseTest, DoubleClicksReachEveryObject) {
     }
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   }
+}
+
+// Edit Box on the source box: "Delete Box..." is hidden without a word; the
+// refusal is for an attempt to delete it.
+TEST_F(MouseTest, EditBoxOnABoxThatMustStayShowsNoMessage) {
+  ChartChildWindow* child = open();
+  ASSERT_NE(child, nullptr);
+  ChartDocRef d = docOf(child);
+  bool deleteShown = true;
+  WhenShown({[&](DialogHost& dlg) {
+    deleteShown = dlg.control(101)->isVisible();
+    dlg.command(2);
+  }});
+  const size_t shown = messages.ui.messages.size();
+  DoubleClick(child->view()->viewport(), centreOf(child, 0));
+  EXPECT_FALSE(deleteShown);
+  EXPECT_EQ(messages.ui.messages.size(), shown);
+
+  Pause();
+  DoubleClick(child->view()->viewport(), centreOf(child, 0),
+              Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_EQ(messages.ui.messages.size(), shown + 1);
+  EXPECT_EQ(messages.ui.messages.back().number, kMsgSourceBox);
+  EXPECT_GT(ListOccupied(d.boxes()), 1);
 }
 
 TEST(PositionReadout, InchesAndPage) {
