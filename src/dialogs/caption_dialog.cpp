@@ -13,6 +13,7 @@
 #include "controls/kit_factory.h"
 #include "controls/pickers.h"
 #include "dialogs/dialog_host.h"
+#include "dialogs/number_dialog.h"
 #include "document/chart_doc.h"
 #include "document/preferences.h"
 #include "document/records.h"
@@ -359,7 +360,7 @@ class CaptionLogic {
         return true;
       case kSizeBtn: {
         const int current = first ? t.firstPointSize() : t.otherPointSize();
-        v = PickPointSize(at, current, [](int size) { return size; });
+        v = PickFontSize(at, current);
         if (v < 0) return false;
         (first ? t.firstPointSize() : t.otherPointSize()) = static_cast<uint16_t>(v);
         return true;

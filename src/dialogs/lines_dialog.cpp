@@ -37,10 +37,7 @@ ChartDialogPickers RealPickers() {
   p.lineWidth = [](QWidget* c, int v) { return PickLineWidth(c, v); };
   p.lineType = [](QWidget* c, int v, int w) { return PickLineType(c, v, w); };
   p.frameWidth = [](QWidget* c, int v) { return PickFrameLineWidth(c, v); };
-  p.pointSize = [](QWidget* c, int v, bool showText) {
-    return PickPointSize(
-        c, v, [c](int size) { return AskFontSize(size, c ? c->window() : nullptr); }, showText);
-  };
+  p.pointSize = [](QWidget* c, int v, bool showText) { return PickFontSize(c, v, showText); };
   return p;
 }
 

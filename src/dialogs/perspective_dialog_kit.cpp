@@ -3,6 +3,7 @@
 #include <QComboBox>
 
 #include "controls/pickers.h"
+#include "dialogs/number_dialog.h"
 #include "foundation/messages.h"
 #include "render/font_table.h"
 
@@ -64,7 +65,7 @@ int PickTerminatorAt(DialogHost& d, int id, int current) {
 }
 
 int PickSizeAt(DialogHost& d, int id, int current) {
-  const int chosen = PickPointSize(d.control(id), current, [](int size) { return size; });
+  const int chosen = PickFontSize(d.control(id), current);
   return chosen < 1 ? current : chosen;
 }
 
