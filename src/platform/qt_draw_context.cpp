@@ -91,12 +91,28 @@ FontSpec QtDrawContext::selectFont(const FontSpec& font) {
   FontSpec old = DrawContext::selectFont(font);
   qfont_ = QtFont(font);
   metrics_.reset();
+  currentFont_ = -1;
   return old;
 }
 
 const QFontMetricsF& QtDrawContext::metrics() {
   if (!metrics_) metrics_.emplace(qfont_);
   return *metrics_;
+}
+
+QtDrawContext::FontCache& QtDrawContext::fontCache() {
+  if (currentFont_ >= 0) return fonts_[static_cast<size_t>(currentFont_)];
+  const FontSpec& spec = state().font;
+  for (size_t i = 0; i < fonts_.size(); ++i)
+    if (fonts_[i].spec == spec)
+      return fonts_[static_cast<size_t>(currentFont_ = static_cast<int>(i))];
+  // A chart uses a handful of fonts; an unusual one pushes out the oldest.
+  if (fonts_.size() >= 16) fonts_.erase(fonts_.begin());
+  FontCache& f = fonts_.emplace_back();
+  f.spec = spec;
+  f.advances.fill(-1);
+  currentFont_ = static_cast<int>(fonts_.size() - 1);
+  return f;
 }
 
 void QtDrawContext::applyRop() {
@@ -272,19 +288,25 @@ void QtDrawContext::setPixel(Point p, Color c) { fillBand(QRect(p.x, p.y, 1, 1),
 std::vector<int32_t> QtDrawContext::charAdvances(std::string_view text) {
   std::vector<int32_t> adv;
   adv.reserve(text.size());
-  const QFontMetricsF& fm = metrics();
-  for (char c : text)
-    adv.push_back(static_cast<int32_t>(std::lround(fm.horizontalAdvance(CharOf(c)))));
+  for (char c : text) adv.push_back(advanceOf(c));
   return adv;
+}
+
+int32_t QtDrawContext::advanceOf(char c) {
+  int32_t& a = fontCache().advances[static_cast<uint8_t>(c)];
+  if (a < 0) a = static_cast<int32_t>(std::lround(metrics().horizontalAdvance(CharOf(c))));
+  return a;
 }
 
 Size QtDrawContext::textExtent(std::string_view text) {
   int32_t w = 0;
-  for (int32_t a : charAdvances(text)) w += a;
+  for (char c : text) w += advanceOf(c);
   return {w, textMetrics().height};
 }
 
 TextMetrics QtDrawContext::textMetrics() {
+  FontCache& f = fontCache();
+  if (f.metrics) return *f.metrics;
   const QFontMetricsF& fm = metrics();
   TextMetrics m;
   m.ascent = static_cast<int32_t>(std::lround(fm.ascent()));
@@ -296,6 +318,7 @@ TextMetrics QtDrawContext::textMetrics() {
   m.aveCharWidth = static_cast<int32_t>(std::lround(fm.averageCharWidth()));
   m.maxCharWidth = static_cast<int32_t>(std::lround(fm.maxWidth()));
   m.weight = state().font.weight;
+  f.metrics = m;
   return m;
 }
 
@@ -429,6 +452,7 @@ void QtDrawContext::clearClip() {
 void QtDrawContext::stateRestored() {
   qfont_ = QtFont(state().font);
   metrics_.reset();
+  currentFont_ = -1;
   applyClip();
 }
 

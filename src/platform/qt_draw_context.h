@@ -15,7 +15,9 @@
 #include <QPainter>
 #include <QString>
 #include <QTransform>
+#include <array>
 #include <optional>
+#include <vector>
 
 #include "render/draw_context.h"
 
@@ -77,8 +79,20 @@ class QtDrawContext : public DrawContext {
   QPainter* painter_;
   double unitsPerInch_;
   QTransform base_;
+  // The advances and metrics of the fonts this context has selected: a
+  // chart's measuring asks the font engine once per character and font.
+  struct FontCache {
+    FontSpec spec;
+    std::array<int32_t, 256> advances;  // -1 until asked
+    std::optional<TextMetrics> metrics;
+  };
+  FontCache& fontCache();
+  int32_t advanceOf(char c);
+
   QFont qfont_;
   std::optional<QFontMetricsF> metrics_;
+  std::vector<FontCache> fonts_;
+  int currentFont_ = -1;
 };
 
 QColor ToQColor(const Color& c);
