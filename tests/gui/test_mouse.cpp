@@ -3,11 +3,13 @@
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTimer>
+#include <cstdio>
 
 #include "dialogs/caption_dialog.h"
 #include "dialogs/dialog_host.h"
 #include "dialogs/picture_dialog.h"
 #include "document/records.h"
+#include "foundation/files.h"
 #include "foundation/messages.h"
 #include "gui/dialog_steps.h"
 #include "gui/test_frame_support.h"
@@ -335,6 +337,37 @@ TEST_F(MouseTest, EditBoxOnABoxThatMustStayShowsNoMessage) {
   ASSERT_EQ(messages.ui.messages.size(), shown + 1);
   EXPECT_EQ(messages.ui.messages.back().number, kMsgSourceBox);
   EXPECT_GT(ListOccupied(d.boxes()), 1);
+}
+
+// Control and a double click on a person tell the family-tree program who
+// it is: the related-links file in the program folder names the person.
+TEST_F(MouseTest, ControlDoubleClickWritesTheRelatedLink) {
+  struct Case {
+    const char* sample;
+    char letter;  // descendant charts name people, the others families
+  };
+  for (const Case& k : {Case{"descendant.txt", 'P'}, Case{"timeline.txt", 'F'}}) {
+    SCOPED_TRACE(k.sample);
+    Pause();
+    ChartChildWindow* child = build(Sample(k.sample));
+    ASSERT_NE(child, nullptr);
+    child->view()->viewport()->resize(600, 400);
+    ChartDocRef d = docOf(child);
+    const int32_t i = ListCount(d.boxes()) - 1;
+    int32_t link = 0;
+    {
+      ListBinding bound(d.boxes());
+      link = child->isTimeline() ? static_cast<int32_t>(TimelineBarRecord(bound[i]).relatedLink())
+                                 : BoxRecord(bound[i]).relatedLink();
+    }
+    ASSERT_NE(link, 0);
+    std::remove(home.file("p~rlink.txt").c_str());
+    DoubleClick(child->view()->viewport(), centreOf(child, i), Qt::ControlModifier);
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(home.file("p~rlink.txt"), text));
+    EXPECT_EQ(text, "RLINK\r" + d.rootName().str() + "\r" + k.letter + std::to_string(link) + "\r");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
 }
 
 TEST(PositionReadout, InchesAndPage) {
