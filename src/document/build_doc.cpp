@@ -41,7 +41,10 @@ bool BuildOrOpenChartDocument(const std::string& path, ChartBuild& out) {
     return false;
   }
   auto fail = [&](int message) {
-    if (message) ShowMessage(message);
+    if (message == kMsgFileNotFound || message == kMsgCannotOpen)
+      ShowMessage(message, path);
+    else if (message)
+      ShowMessage(message);
     DestroyChartDoc(handle);
     SetCurrentDoc(previous);
     return false;

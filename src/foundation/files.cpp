@@ -37,8 +37,9 @@ bool splitWindows(std::string_view path, FileSpec& out) {
 bool SplitPath(std::string_view path, FileSpec& out) {
   out = FileSpec{};
   if (path.empty()) return false;
-  bool windows = path.find('/') == std::string_view::npos &&
-                 (path.find('\\') != std::string_view::npos || (path.size() >= 2 && path[1] == ':'));
+  bool windows =
+      path.find('/') == std::string_view::npos &&
+      (path.find('\\') != std::string_view::npos || (path.size() >= 2 && path[1] == ':'));
   if (windows) return splitWindows(path, out);
   size_t slash = path.rfind('/');
   std::string_view file = path;

@@ -127,6 +127,12 @@ MessageSpec DecodeMessageEntry(std::string entry) {
 
 MessageSpec PrepareMessage(int n, std::optional<std::string_view> text) {
   MessageSpec m = DecodeMessage(n);
+  if ((n == kMsgFileNotFound || n == kMsgCannotOpen) && text && !text->empty()) {
+    // The file in question, on a line of its own below the message.
+    m.text += '\r';
+    m.text += *text;
+    return m;
+  }
   if (n == kMsgSaveChanges)
     m.text = FormatMessageText(m.text, currentChartName());
   else if (n == kMsgDeleteBox)

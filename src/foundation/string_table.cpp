@@ -146,7 +146,8 @@ constexpr Entry kEntries[] = {
     // the default extension; 20 higher, the filter as description|pattern|...
     {4201, "Open Chart File|cht"},
     {4202, "Open Perspectives File|txt"},
-    {4221, "Chart File(*.cht)|*.cht|"},
+    // "%s": the patterns of the files that open as charts (kOpenChartPatterns).
+    {4221, "Charts and hand-off files|%s|All files|*|"},
     {4222, "Perspectives File(*.tlp)|*.tlp|"},
     {4307, "Save Chart File|cht"},
     {4311, "Save Perspectives File|txt"},

@@ -115,8 +115,11 @@ int ChartChildWindow::save(bool askForName) {
   if (!d) return 2;
   FileSpec file = ChartFileOf(doc_);
   if (askForName || !d.hasFile()) {
-    // A chart built from a hand-off file has no name of its own yet.
-    std::string start = d.hasFile() ? FileSpecName(file) : std::string();
+    // The chart's own name and folder; a chart built from a hand-off file
+    // is proposed beside it as a chart file of the same name.
+    FileSpec proposed = file;
+    proposed.extension = "cht";
+    std::string start = file.name.empty() ? std::string() : JoinPath(proposed);
     if (SaveFileDialog(this, kSaveChartSet, start, file) != 1) return 1;
   }
   // A failed save has been reported and leaves the chart as it was.

@@ -150,8 +150,12 @@ TEST(ShowMessageTest, OneButtonMessages) {
 
 TEST(ShowMessageTest, TextArgumentsLineBreaksAndMissingEntries) {
   test::ScopedUi s;
-  // A text argument for a message without a placeholder changes nothing.
-  EXPECT_EQ(MessageText(kMsgCannotOpen, "x.cht"), "Quorrel is unable to open this file.");
+  // A text argument for a message without a placeholder changes nothing,
+  // except that the two messages about a file name it on a line of its own.
+  EXPECT_EQ(MessageText(kMsgNoPrinter, "x.cht"), "No printer is selected.");
+  EXPECT_EQ(MessageText(kMsgCannotOpen, "x.cht"), "Quorrel is unable to open this file.\nx.cht");
+  EXPECT_EQ(MessageText(kMsgFileNotFound, "/a b/x.cht"), "File not found.\n/a b/x.cht");
+  EXPECT_EQ(MessageText(kMsgFileNotFound), "File not found.");
   // The carriage return in the entry is a line break; the command line gets '\n'.
   EXPECT_EQ(MessageText(kMsgCopyMemory),
             "There is not enough memory to copy the chart.\nTo free up system memory, quit any "

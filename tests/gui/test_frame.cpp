@@ -88,8 +88,12 @@ TEST_F(FrameTest, FailedBuildsLeaveNothingBehind) {
     QApplication::processEvents();
     ASSERT_EQ(messages.ui.messages.size(), 1u) << c.path;
     EXPECT_EQ(messages.ui.messages[0].number, c.message);
+    // The file named on a line of its own.
     if (c.message == 17) {
-      EXPECT_EQ(messages.ui.messages[0].text, "File not found.");
+      EXPECT_EQ(messages.ui.messages[0].text, "File not found.\r" + c.path);
+    }
+    if (c.message == 5) {
+      EXPECT_EQ(messages.ui.messages[0].text, "Quorrel is unable to open this file.\r" + c.path);
     }
     EXPECT_EQ(frame->charts().size(), 1) << c.path;
     EXPECT_EQ(frame->activeChart(), first);
