@@ -65,6 +65,7 @@ ChartInfo GetChartInfo() {
   ChartInfo info;
   ChartDocRef doc = CurrentDoc();
   if (!doc) return info;
+  info.file = JoinPath(CurrentChartFile());
   const int64_t across = doc.pagesAcross(), down = doc.pagesDown();
   info.totalPages = number(across * down);
   info.pageSize = InchText(doc.pageWidth()) + " x " + InchText(doc.pageHeight());

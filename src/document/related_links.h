@@ -32,6 +32,7 @@ int16_t WriteRelatedLink(int32_t relatedLink);
 
 // The texts of the Get Info window for the current document.
 struct ChartInfo {
+  std::string file;  // the chart's file, the whole path
   std::string totalPages;
   std::string pageSize;
   std::string chartSize;

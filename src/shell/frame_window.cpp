@@ -30,8 +30,6 @@ namespace {
 
 constexpr int kFirstWindowItem = 10000;
 
-QString qpath(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
-
 }  // namespace
 
 FrameWindow::FrameWindow(Options options) {
@@ -212,7 +210,7 @@ bool FrameWindow::buildOrOpen(const std::string& path) {
   if (!built) return false;
   ChartDocRef d = CurrentDoc();
   auto* child = new ChartChildWindow(build.doc);
-  child->setWindowTitle(qpath(path));
+  child->updateTitle();
   mdi_->addSubWindow(child);
   installMenuBar(IsTimelineKind(d.chartKind()) ? MenuFamily::Timeline : MenuFamily::Tree);
   connect(child, &QObject::destroyed, this,

@@ -79,8 +79,11 @@ void ChartChildWindow::updateTitle() {
   uint8_t* p = MemLock(doc_);
   MemUnlock(doc_);
   if (!p) return;
+  // One rule after Open, Save and Save a Copy: the file's name; Get Info
+  // shows the whole path.
   const FileSpec& file = ChartFileOf(doc_);
-  std::string title = ChartDocRef(p).hasFile() ? FileSpecName(file) : JoinPath(file);
+  std::string title = FileSpecName(file);
+  if (title.empty()) title = JoinPath(file);
   setWindowTitle(QString::fromLocal8Bit(title.c_str()));
 }
 

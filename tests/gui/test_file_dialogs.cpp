@@ -120,7 +120,9 @@ TEST_F(FrameTest, OpenDialogStartsInTheChartsFolderAndOpensTheChosenFile) {
   EXPECT_EQ(filters,
             (QStringList{"Charts and hand-off files (*.cht *.lo *.txt)", "All files (*)"}));
   ASSERT_EQ(frame->charts().size(), 1);
-  EXPECT_EQ(frame->activeChart()->windowTitle().toStdString(), chosen);
+  // The title is the file's name.
+  EXPECT_EQ(frame->activeChart()->windowTitle().toStdString(),
+            std::filesystem::path(chosen).filename().string());
 
   // Cancelled, nothing more is opened.
   OnModal cancel([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });

@@ -48,7 +48,7 @@ TEST_P(BuildFromHandoff, Command701MakesOneChartWindowWithItsMenuBar) {
   ASSERT_NE(child, nullptr);
   EXPECT_TRUE(messages.ui.messages.empty());
   EXPECT_EQ(frame->charts().size(), 1);
-  EXPECT_EQ(child->windowTitle().toStdString(), path);
+  EXPECT_EQ(child->windowTitle().toStdString(), c.sample);  // the file's name
   EXPECT_TRUE(child->isVisible());
   EXPECT_EQ(frame->installedFamily(), c.family);
   EXPECT_EQ(MenuTitles(frame),
