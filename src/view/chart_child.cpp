@@ -65,8 +65,10 @@ void ChartChildWindow::becomeActive() {
     strip_->setZoom(d.zoom());
     strip_->setChartKind(d.chartKind());
   }
-  // Activating a chart always shows its top-left corner.
+  // Activating a chart always shows its top-left corner, and its keys
+  // scroll it.
   ResetChartView();
+  view_->setFocus(Qt::OtherFocusReason);
 }
 
 void ChartChildWindow::loseActive() {

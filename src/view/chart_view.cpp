@@ -1,6 +1,7 @@
 #include "view/chart_view.h"
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -23,6 +24,7 @@ int zoomOf(ChartDocRef d) { return std::clamp<int>(d.zoom(), kMinZoom, kMaxZoom)
 
 ChartView::ChartView(MemHandle doc, ChartChildWindow* child) : doc_(doc), child_(child) {
   setObjectName("chartView");
+  setFocusPolicy(Qt::StrongFocus);
   // An empty range disables a bar; it never disappears.
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -166,6 +168,21 @@ void ChartView::mousePressEvent(QMouseEvent* e) { dispatchPress(e); }
 // click instead of a press. It goes to the dispatcher like any press: the
 // dispatcher's own double-click memory decides what the press means.
 void ChartView::mouseDoubleClickEvent(QMouseEvent* e) { dispatchPress(e); }
+
+void ChartView::keyPressEvent(QKeyEvent* e) {
+  // The arrows and the page keys move the bars (a line is an inch, a page
+  // the view less 20 pixels); Home goes to the top-left corner, End to the
+  // bottom.
+  if (e->modifiers() == Qt::NoModifier && (e->key() == Qt::Key_Home || e->key() == Qt::Key_End)) {
+    if (e->key() == Qt::Key_Home)
+      horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    verticalScrollBar()->triggerAction(e->key() == Qt::Key_Home ? QAbstractSlider::SliderToMinimum
+                                                                : QAbstractSlider::SliderToMaximum);
+    e->accept();
+    return;
+  }
+  QAbstractScrollArea::keyPressEvent(e);
+}
 
 void ChartView::dispatchPress(QMouseEvent* e) {
   setFocus();
