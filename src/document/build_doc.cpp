@@ -91,7 +91,8 @@ bool BuildOrOpenChartDocument(const std::string& path, ChartBuild& out) {
     if (!InitPrinterSettings(PrinterBlockOf(doc))) return fail(13);
     CompleteChartPrinter(doc);
     ChartFileOf(handle) = file;
-    doc.modified() = 0;
+    // `modified` stays as the reader left it: set for a chart converted from
+    // an older file, so that closing it offers to save it in today's format.
     doc.hasFile() = 1;
   }
   out.doc = handle;

@@ -145,3 +145,19 @@ TEST_F(FrameTest, CloseAllAsksEachChartAndExitStopsWhileOneRefuses) {
   EXPECT_EQ(frame->installedFamily(), MenuFamily::Frame);
   EXPECT_EQ(CurrentDocHandle(), 0u);
 }
+
+// A chart converted from an older file is modified from the start, so that
+// closing it offers to save it in today's format; a current one is not.
+TEST_F(FrameTest, AConvertedOlderChartStaysModified) {
+  const struct {
+    std::string path;
+    uint16_t modified;
+  } cases[] = {{SourceDir() + "/fuzz/corpus/older_chart_file/sample.cht", 1},
+               {SourceDir() + "/tests/cli/data/tree.cht", 0}};
+  for (const auto& c : cases) {
+    ChartChildWindow* child = build(c.path);
+    ASSERT_NE(child, nullptr) << c.path;
+    EXPECT_EQ(docOf(child).modified(), c.modified) << c.path;
+    EXPECT_EQ(docOf(child).hasFile(), 1) << c.path;
+  }
+}
