@@ -3,6 +3,8 @@
 #include <QStyleHints>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
+#include <map>
 #include <memory>
 
 #include "controls/kit.h"
@@ -303,4 +305,31 @@ TEST_F(CaptionTest, APointerColourGivesAPointerOnTheLeft) {
   ASSERT_EQ(AddCaption(frame), kCaptionOk);
   EXPECT_EQ(copy(1).pointerColor(), 80);
   EXPECT_EQ(copy(1).pointerMode(), 0);
+}
+
+// Every picker of the dialog carries a label on its left, on its own row.
+TEST_F(CaptionTest, EveryPickerCarriesALabel) {
+  std::map<int, QString> labels;
+  WhenShown({[&](DialogHost& d) {
+               if (const char* dir = std::getenv("QUORREL_GRAB_DIR"))
+                 d.grab().save(QStringLiteral("%1/caption.png").arg(dir));
+               for (int id : {103, 105, 107, 109, 111, 113, 115, 117, 119, 122, 124}) {
+                 const QRect b = d.control(id)->geometry();
+                 for (QWidget* w : d.findChildren<QWidget*>()) {
+                   const QRect r = w->geometry();
+                   if (w == d.control(id) || !w->isVisible() || r.right() >= b.left() ||
+                       b.left() - r.right() > 12 || r.center().y() < b.top() ||
+                       r.center().y() > b.bottom())
+                     continue;
+                   if (auto* l = qobject_cast<KitLabel*>(w)) labels[id] = l->text();
+                 }
+               }
+             },
+             [](DialogHost& d) { d.command(2); }});
+  ASSERT_EQ(AddCaption(frame), 2);
+  const std::map<int, QString> expected{{103, "Fill:"},  {105, "Border:"}, {107, "Width:"},
+                                        {109, "Color:"}, {111, "Depth:"},  {113, "Color:"},
+                                        {115, "Width:"}, {117, "Tip:"},    {119, "Side:"},
+                                        {122, "Color:"}, {124, "Size:"}};
+  EXPECT_EQ(labels, expected);
 }
