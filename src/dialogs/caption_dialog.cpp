@@ -88,7 +88,7 @@ struct Working {
   CaptionRecord rec() { return CaptionRecord(fixed); }
 };
 
-// Draws the working caption as the chart would, at the top-left corner.
+// Draws the working caption as the chart would, centred in the sample.
 class CaptionPreview : public QWidget {
  public:
   CaptionPreview(Working* w, QWidget* parent) : QWidget(parent), w_(w) {
@@ -101,7 +101,7 @@ class CaptionPreview : public QWidget {
     p.fillRect(rect(), Qt::white);
     ChartDocRef doc = CurrentDoc();
     if (!doc || !w_->text || !ReferenceDC()) return;
-    // A record of its own, placed in the corner of a 1:1 view at the origin.
+    // A record of its own, drawn in a 1:1 view at the origin.
     const size_t textLen = std::strlen(w_->text);
     std::vector<uint8_t> record(kCaptionFixedSize + textLen + 1);
     std::memcpy(record.data(), w_->fixed, kCaptionFixedSize);
@@ -125,11 +125,16 @@ class CaptionPreview : public QWidget {
       QtDrawContext dc(&p, logicalDpiX());
       FontStateScope fonts(&dc, ReferenceDC());
       DrawTargetScope target(&dc);
-      const bool pointerLeft = c.pointerSide() == 1, pointerUp = c.pointerSide() == 3;
-      c.x() = pointerLeft ? 40 : 8;
-      c.y() = pointerUp ? 40 : 8;
-      c.pointerMode() = 0;  // a fresh tip beside the box
+      // Measured, then centred in the sample at its real size, with a
+      // fresh pointer beside it.
+      c.x() = 0;
+      c.y() = 0;
+      c.pointerMode() = 0;
       MeasureCaption(c);
+      c.x() = (width() - c.width()) / 2;
+      c.y() = (height() - c.height()) / 2;
+      c.pointerMode() = 0;
+      AnchorPointer(c);
       SetDrawTarget(&dc);
       DrawCaption(c);
     }

@@ -333,3 +333,28 @@ TEST_F(CaptionTest, EveryPickerCarriesALabel) {
                                         {122, "Color:"}, {124, "Size:"}};
   EXPECT_EQ(labels, expected);
 }
+
+// The Sample tab shows the caption at its real size in the middle.
+TEST_F(CaptionTest, TheSampleTabCentresTheCaption) {
+  QRect drawn;
+  QPoint middle;
+  WhenShown({[](DialogHost& d) { SetText(d, "In the middle"); },
+             [](DialogHost& d) {
+               SetTabId(qobject_cast<TabStrip*>(d.control(101)), 2);
+               d.command(101);
+             },
+             [&](DialogHost& d) {
+               QWidget* sample = d.control(132);
+               const QImage image = sample->grab().toImage();
+               middle = image.rect().center();
+               for (int y = 0; y < image.height(); ++y)
+                 for (int x = 0; x < image.width(); ++x)
+                   if (image.pixel(x, y) != qRgb(255, 255, 255)) drawn |= QRect(x, y, 1, 1);
+             },
+             [](DialogHost& d) { d.command(2); }});
+  ASSERT_EQ(AddCaption(frame), 2);
+  ASSERT_FALSE(drawn.isEmpty());
+  EXPECT_LE(std::abs(drawn.center().x() - middle.x()), 3) << drawn.x() << "," << drawn.width();
+  EXPECT_LE(std::abs(drawn.center().y() - middle.y()), 3) << drawn.y() << "," << drawn.height();
+  EXPECT_GT(drawn.width(), 40);  // the text at its size, not a sliver
+}
