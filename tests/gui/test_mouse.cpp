@@ -1,4 +1,5 @@
 #include <QMdiArea>
+#include <QMenu>
 #include <QPointer>
 #include <QScrollBar>
 #include <QStyleHints>
@@ -368,6 +369,42 @@ TEST_F(MouseTest, ControlDoubleClickWritesTheRelatedLink) {
     EXPECT_EQ(text, "RLINK\r" + d.rootName().str() + "\r" + k.letter + std::to_string(link) + "\r");
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
   }
+}
+
+// A Control click on empty space opens the Drag popup once the double-click
+// time has passed; a Control double click there opens none.
+TEST_F(MouseTest, ControlClickOnEmptySpaceOpensTheDragPopup) {
+  ChartChildWindow* child = open();
+  ASSERT_NE(child, nullptr);
+  ChartDocRef d = docOf(child);
+  d.dragMode() = kDragSingle;
+  QWidget* vp = child->view()->viewport();
+  const QPoint empty(vp->width() - 3, vp->height() - 3);
+  QStringList offered;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !menu->isVisible()) return;
+    for (QAction* a : menu->actions()) offered << a->text();
+    for (QAction* a : menu->actions())
+      if (a->text() == "Global") {
+        menu->setActiveAction(a);
+        QTest::keyClick(menu, Qt::Key_Return);
+      }
+  });
+  poll.start(5);
+  Drag(vp, empty, {empty}, Qt::ControlModifier, Qt::ControlModifier);
+  EXPECT_TRUE(offered.isEmpty());  // not yet: a second press may follow
+  EXPECT_TRUE(SpinUntil([&] { return !offered.isEmpty(); }, 2000));
+  EXPECT_EQ(offered, (QStringList{"Single", "Branch", "Global", "Generation", "Generation+"}));
+  EXPECT_TRUE(SpinUntil([&] { return d.dragMode() == 3; }, 1000));
+
+  offered.clear();
+  Pause();
+  DoubleClick(vp, empty, Qt::ControlModifier);
+  Pause();
+  QApplication::processEvents();
+  EXPECT_TRUE(offered.isEmpty());
 }
 
 TEST(PositionReadout, InchesAndPage) {
