@@ -70,7 +70,7 @@ int buildFromHandoff(MemHandle handle, const FileSpec& file, Import import, Char
 // failure, which is shown (-1: shown already), and then nothing it made is
 // left behind.
 template <class Fill>
-bool buildNewDocument(ChartBuild& out, Fill fill) {
+bool buildNewDocument(ChartBuild& out, const std::string& path, Fill fill) {
   out = ChartBuild{};
   MemHandle previous = CurrentDocHandle();
   MemHandle handle = NewChartDoc();
@@ -79,7 +79,11 @@ bool buildNewDocument(ChartBuild& out, Fill fill) {
     return false;
   }
   if (int message = fill(handle)) {
-    if (message > 0) ShowMessage(message);
+    // "File not found." and "unable to open" name the file on a line of their own.
+    if (message == kMsgFileNotFound || message == kMsgCannotOpen)
+      ShowMessage(message, path);
+    else if (message > 0)
+      ShowMessage(message);
     DestroyChartDoc(handle);
     SetCurrentDoc(previous);
     return false;
@@ -91,12 +95,12 @@ bool buildNewDocument(ChartBuild& out, Fill fill) {
 }  // namespace
 
 bool BuildOrOpenChartDocument(const std::string& path, ChartBuild& out) {
-  return buildNewDocument(out, [&](MemHandle handle) -> int {
+  return buildNewDocument(out, path, [&](MemHandle handle) -> int {
     FileSpec file;
     SplitPath(path, file);
     FileFailure why;
     int16_t type = ChartFileType(file, &why);
-    if (type == kFileNotFound) return 17;
+    if (type == kFileNotFound) return kMsgFileNotFound;
     if (type == kFileRefused) {
       ShowMessage(kMsgOpenRefused, FileFailureText(why));
       return -1;
@@ -116,7 +120,8 @@ bool BuildOrOpenChartDocument(const std::string& path, ChartBuild& out) {
     if (!InitPrinterSettings(PrinterBlockOf(doc))) return 13;
     CompleteChartPrinter(doc);
     ChartFileOf(handle) = file;
-    doc.modified() = 0;
+    // `modified` stays as the reader left it: set for a chart converted from
+    // an older file, so that closing it offers to save it in today's format.
     doc.hasFile() = 1;
     return 0;
   });
@@ -124,7 +129,7 @@ bool BuildOrOpenChartDocument(const std::string& path, ChartBuild& out) {
 
 bool BuildChartFromHandoffBytes(std::string_view bytes, const std::string& location,
                                 const PictureFit& fit, ChartBuild& out) {
-  return buildNewDocument(out, [&](MemHandle handle) -> int {
+  return buildNewDocument(out, location, [&](MemHandle handle) -> int {
     FileSpec file;
     SplitPath(location, file);
     SetCurrentDoc(handle);

@@ -75,6 +75,7 @@ FileDialogConfig FileDialogConfigFor(bool save, int set) {
     QString description = field(base + 20, set, n);
     QString patterns = field(base + 20, set, n + 1);
     if (description.isEmpty() || patterns.isEmpty()) break;
+    if (patterns == QLatin1String("%s")) patterns = QString::fromLatin1(kOpenChartPatterns);
     c.filters << nameFilter(description, patterns);
   }
   c.valid = !c.title.isEmpty() && !c.filters.isEmpty();

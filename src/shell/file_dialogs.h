@@ -22,6 +22,10 @@ enum FileDialogSet {
   kSaveGraphicSet = 12,
 };
 
+// Every kind of file that opens as a chart: chart files and hand-off files.
+// The Open dialog's first filter offers these.
+inline constexpr const char* kOpenChartPatterns = "*.cht;*.lo;*.txt;*.ged;*.gramps";
+
 struct FileDialogConfig {
   bool valid = false;  // false: the set is not one of this dialog's
   QString title;

@@ -64,6 +64,7 @@ class FrameWindow : public QMainWindow {
   void onSubWindowActivated(QMdiSubWindow* w);
   void syncActiveChart();
   void installMenuBar(MenuFamily f);
+  void cascadeCharts();
   void fillWindowList();
   void processRequests();
   void openDialog();

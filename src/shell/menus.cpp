@@ -1,6 +1,7 @@
 #include "shell/menus.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 #include <QWidget>
 
@@ -215,6 +216,8 @@ MenuBars::MenuBars(QWidget* owner, std::function<void(int)> route)
 
 QMenu* MenuBars::build(MenuFamily f, const MenuItemDef& def, QWidget* owner) {
   auto* menu = new QMenu(def.text, owner);
+  // The checked items of one menu are choices of one setting: radio marks.
+  QActionGroup* choices = nullptr;
   for (const MenuItemDef& it : def.sub) {
     if (!it.sub.empty()) {
       menu->addMenu(build(f, it, owner));
@@ -228,6 +231,14 @@ QMenu* MenuBars::build(MenuFamily f, const MenuItemDef& def, QWidget* owner) {
       a->setData(c);
       a->setShortcuts(AcceleratorsFor(f, c));
       a->setCheckable(checkable(c));
+      if (checkable(c)) {
+        if (!choices) {
+          choices = new QActionGroup(menu);
+          // The chart's state sets the marks, so none may be checked too.
+          choices->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+        }
+        choices->addAction(a);
+      }
       connect(a, &QAction::triggered, this, [this, c] { route_(c); });
       actions_[index(f)].emplace(c, a);
     }
