@@ -724,7 +724,9 @@ ReadResult GedcomParser::Run() {
   ReadResult r;
   const char* const base = data_.data();
   const char* p = base;
-  const char* const end = base + data_.size();
+  const char* end = base + data_.size();
+  // Files from DOS days end with a Ctrl-Z mark, often right after "0 TRLR".
+  while (end > p && end[-1] == '\x1A') --end;
   if (data_.size() >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
   ReserveRecords(p, end);
   const char* nextLf = nullptr;  // the next '\n' at or after p (cached)

@@ -225,6 +225,14 @@ TEST(GedcomReader, ToleratesLayoutAndStopsAtTheTrailer) {
   EXPECT_EQ(Name(m.people[0]), "Ann|Lee|");
   EXPECT_EQ(m.people[0].sex, Sex::Female);
   EXPECT_EQ(m.fileName, "t.ged");
+
+  // A DOS end-of-file mark, with or without a line end before it.
+  for (const char* end : {"0 TRLR\x1A", "0 TRLR\r\n\x1A", "0 TRLR\x1A\x1A"}) {
+    FamilyModel d;
+    ReadResult r = ReadText(std::string("0 HEAD\r\n0 @I1@ INDI\r\n1 NAME Ann /Lee/\r\n") + end, d);
+    EXPECT_EQ(r.status, ReadStatus::Ok) << DescribeReadError("t.ged", r);
+    EXPECT_EQ(d.people.size(), 1u);
+  }
 }
 
 TEST(GedcomReader, ReportsProgressAndCancels) {
