@@ -721,14 +721,29 @@ std::string ImagePathOf(const FamilyModel& m, const Person& p) {
   namespace fs = std::filesystem;
   if (p.image.empty()) return {};
   std::string name = p.image;
-  const bool windowsAbsolute = name.size() >= 2 && name[1] == ':';
-  if (name[0] == '/' || windowsAbsolute) return name;
-  std::replace(name.begin(), name.end(), '\\', '/');
+  const bool windowsAbsolute = (name.size() >= 2 && name[1] == ':') || name.starts_with("\\\\");
   std::error_code ec;
   fs::path folder = fs::absolute(fs::path(m.fileName), ec).parent_path();
+  fs::path base;
   if (!m.mediaBase.empty()) {
-    fs::path base(m.mediaBase);
+    base = m.mediaBase;
     if (base.is_relative()) base = folder / base;
+  }
+  if (name[0] == '/' || windowsAbsolute) {
+    if (!windowsAbsolute && fs::exists(name, ec)) return name;
+    // A file moved here from another machine names its pictures where they
+    // were there (C:\Users\Ann\ann.jpg); they travel with it, so look
+    // for the file's own name beside the family file.
+    std::string leaf = name.substr(name.find_last_of("/\\") + 1);
+    for (const fs::path& dir : {base, folder}) {
+      if (dir.empty() || leaf.empty()) continue;
+      fs::path there = (dir / leaf).lexically_normal();
+      if (fs::exists(there, ec)) return there.string();
+    }
+    return name;
+  }
+  std::replace(name.begin(), name.end(), '\\', '/');
+  if (!base.empty()) {
     fs::path there = (base / name).lexically_normal();
     if (fs::exists(there, ec)) return there.string();
   }
