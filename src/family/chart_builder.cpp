@@ -1,6 +1,8 @@
 #include "family/chart_builder.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -717,6 +719,41 @@ std::optional<int> DeathYear(const Person& p) {
   return yearOf(p.burial);
 }
 
+namespace {
+
+// A media folder as people write it: "~/Pictures", "$HOME/photos",
+// "${PHOTOS}/family". A variable that is not set is left as written.
+std::string expandFolder(const std::string& s) {
+  std::string out;
+  size_t i = 0;
+  if (s == "~" || s.starts_with("~/")) {
+    if (const char* home = std::getenv("HOME")) {
+      out = home;
+      i = 1;
+    }
+  }
+  while (i < s.size()) {
+    if (s[i] != '$') {
+      out += s[i++];
+      continue;
+    }
+    const bool braced = i + 1 < s.size() && s[i + 1] == '{';
+    size_t b = i + (braced ? 2 : 1), e = b;
+    while (e < s.size() && (std::isalnum(static_cast<unsigned char>(s[e])) || s[e] == '_')) ++e;
+    const bool closed = !braced || (e < s.size() && s[e] == '}');
+    const char* value = e > b && closed ? std::getenv(s.substr(b, e - b).c_str()) : nullptr;
+    if (!value) {
+      out += s[i++];
+      continue;
+    }
+    out += value;
+    i = e + (braced ? 1 : 0);
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string ImagePathOf(const FamilyModel& m, const Person& p) {
   namespace fs = std::filesystem;
   if (p.image.empty()) return {};
@@ -726,7 +763,7 @@ std::string ImagePathOf(const FamilyModel& m, const Person& p) {
   fs::path folder = fs::absolute(fs::path(m.fileName), ec).parent_path();
   fs::path base;
   if (!m.mediaBase.empty()) {
-    base = m.mediaBase;
+    base = expandFolder(m.mediaBase);
     if (base.is_relative()) base = folder / base;
   }
   if (name[0] == '/' || windowsAbsolute) {

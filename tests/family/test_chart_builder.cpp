@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -361,6 +362,26 @@ TEST(ChartBuilder, PicturesNamedWithAnotherMachinesPathAreFoundBesideTheFile) {
   Person p;
   p.image = "C:\\Photos\\ann.jpg";
   EXPECT_EQ(ImagePathOf(m, p), dir.file("media/ann.jpg"));
+
+  // The media folder may start from the home folder or a variable.
+  const char* home = std::getenv("HOME");
+  const std::string oldHome = home ? home : "";
+  setenv("HOME", dir.path().c_str(), 1);
+  setenv("QUORREL_TEST_PHOTOS", dir.file("media").c_str(), 1);
+  p.image = "ann.jpg";
+  for (const char* base :
+       {"~/media", "$HOME/media", "${QUORREL_TEST_PHOTOS}", "$QUORREL_TEST_PHOTOS"}) {
+    m.mediaBase = base;
+    EXPECT_EQ(ImagePathOf(m, p), dir.file("media/ann.jpg")) << base;
+  }
+  m.mediaBase = "${QUORREL_NOT_SET}/media";  // left as written: nothing there, so beside the file
+  EXPECT_EQ(ImagePathOf(m, p), dir.file("ann.jpg"));
+  unsetenv("QUORREL_TEST_PHOTOS");
+  if (home) {
+    setenv("HOME", oldHome.c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
 }
 
 TEST(ChartBuilder, ReplacedCharactersAreCountedOncePerChart) {
