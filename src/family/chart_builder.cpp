@@ -1,6 +1,8 @@
 #include "family/chart_builder.h"
 
 #include <algorithm>
+#include <cctype>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <limits>
@@ -717,18 +719,68 @@ std::optional<int> DeathYear(const Person& p) {
   return yearOf(p.burial);
 }
 
+namespace {
+
+// A media folder as people write it: "~/Pictures", "$HOME/photos",
+// "${PHOTOS}/family". A variable that is not set is left as written.
+std::string expandFolder(const std::string& s) {
+  std::string out;
+  size_t i = 0;
+  if (s == "~" || s.starts_with("~/")) {
+    if (const char* home = std::getenv("HOME")) {
+      out = home;
+      i = 1;
+    }
+  }
+  while (i < s.size()) {
+    if (s[i] != '$') {
+      out += s[i++];
+      continue;
+    }
+    const bool braced = i + 1 < s.size() && s[i + 1] == '{';
+    size_t b = i + (braced ? 2 : 1), e = b;
+    while (e < s.size() && (std::isalnum(static_cast<unsigned char>(s[e])) || s[e] == '_')) ++e;
+    const bool closed = !braced || (e < s.size() && s[e] == '}');
+    const char* value = e > b && closed ? std::getenv(s.substr(b, e - b).c_str()) : nullptr;
+    if (!value) {
+      out += s[i++];
+      continue;
+    }
+    out += value;
+    i = e + (braced ? 1 : 0);
+  }
+  return out;
+}
+
+}  // namespace
+
 std::string ImagePathOf(const FamilyModel& m, const Person& p) {
   namespace fs = std::filesystem;
   if (p.image.empty()) return {};
   std::string name = p.image;
-  const bool windowsAbsolute = name.size() >= 2 && name[1] == ':';
-  if (name[0] == '/' || windowsAbsolute) return name;
-  std::replace(name.begin(), name.end(), '\\', '/');
+  const bool windowsAbsolute = (name.size() >= 2 && name[1] == ':') || name.starts_with("\\\\");
   std::error_code ec;
   fs::path folder = fs::absolute(fs::path(m.fileName), ec).parent_path();
+  fs::path base;
   if (!m.mediaBase.empty()) {
-    fs::path base(m.mediaBase);
+    base = expandFolder(m.mediaBase);
     if (base.is_relative()) base = folder / base;
+  }
+  if (name[0] == '/' || windowsAbsolute) {
+    if (!windowsAbsolute && fs::exists(name, ec)) return name;
+    // A file moved here from another machine names its pictures where they
+    // were there (C:\Users\Ann\ann.jpg); they travel with it, so look
+    // for the file's own name beside the family file.
+    std::string leaf = name.substr(name.find_last_of("/\\") + 1);
+    for (const fs::path& dir : {base, folder}) {
+      if (dir.empty() || leaf.empty()) continue;
+      fs::path there = (dir / leaf).lexically_normal();
+      if (fs::exists(there, ec)) return there.string();
+    }
+    return name;
+  }
+  std::replace(name.begin(), name.end(), '\\', '/');
+  if (!base.empty()) {
     fs::path there = (base / name).lexically_normal();
     if (fs::exists(there, ec)) return there.string();
   }

@@ -17,6 +17,13 @@ constexpr std::array<std::string_view, 13> kFrenchMonths = {"VEND", "BRUM", "FRI
                                                             "THER", "FRUC", "COMP"};
 constexpr std::array<std::string_view, 13> kHebrewMonths = {
     "TSH", "CSH", "KSL", "TVT", "SHV", "ADR", "ADS", "NSN", "IYR", "SVN", "TMZ", "AAV", "ELL"};
+// Gramps also keeps dates in these, which GEDCOM has no month words for.
+constexpr std::array<std::string_view, 12> kIslamicMonths = {
+    "Muharram", "Safar",  "Rabi I",  "Rabi II", "Jumada I",     "Jumada II",
+    "Rajab",    "Shaban", "Ramadan", "Shawwal", "Dhu al-Qadah", "Dhu al-Hijjah"};
+constexpr std::array<std::string_view, 12> kPersianMonths = {
+    "Farvardin", "Ordibehesht", "Khordad", "Tir", "Mordad", "Shahrivar",
+    "Mehr",      "Aban",        "Azar",    "Dey", "Bahman", "Esfand"};
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
@@ -233,10 +240,38 @@ FamilyDate ParseGedcomDate(std::string_view value) {
 
 namespace detail {
 
-std::string PlainDateText(int day, int month, int year, bool bc, std::string_view dual) {
+Calendar CalendarOf(std::string_view cformat) {
+  if (cformat == "Hebrew") return Calendar::Hebrew;
+  if (cformat == "French Republican") return Calendar::FrenchRepublican;
+  if (cformat == "Islamic") return Calendar::Islamic;
+  if (cformat == "Persian") return Calendar::Persian;
+  return Calendar::Gregorian;
+}
+
+int MonthsIn(Calendar calendar) {
+  return calendar == Calendar::Hebrew || calendar == Calendar::FrenchRepublican ? 13 : 12;
+}
+
+std::string PlainDateText(int day, int month, int year, bool bc, std::string_view dual,
+                          Calendar calendar) {
   std::string s;
   if (day > 0 && month > 0) s += std::to_string(day) + ' ';
-  if (month >= 1 && month <= 12) s.append(kMonths[month - 1]).append(" ");
+  if (month >= 1 && month <= MonthsIn(calendar)) {
+    switch (calendar) {
+      case Calendar::Gregorian: s.append(kMonths[month - 1]); break;
+      case Calendar::Hebrew:
+      case Calendar::FrenchRepublican: {
+        // As a GEDCOM date of that calendar shows it: "Tsh", "Vend".
+        std::string_view word =
+            (calendar == Calendar::Hebrew ? kHebrewMonths : kFrenchMonths)[month - 1];
+        for (size_t k = 0; k < word.size(); ++k) s += k ? Lower(word[k]) : word[k];
+        break;
+      }
+      case Calendar::Islamic: s.append(kIslamicMonths[month - 1]); break;
+      case Calendar::Persian: s.append(kPersianMonths[month - 1]); break;
+    }
+    s += ' ';
+  }
   s += std::to_string(year);
   if (!dual.empty()) s.append("/").append(dual);
   if (bc) s += " BC";

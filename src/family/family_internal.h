@@ -9,10 +9,20 @@
 
 namespace q::family::detail {
 
+// The calendars a Gramps date may be kept in. The Julian and Swedish
+// calendars name their months as the Gregorian one does.
+enum class Calendar { Gregorian, Hebrew, FrenchRepublican, Islamic, Persian };
+// A Gramps `cformat` value; Gregorian for any other.
+Calendar CalendarOf(std::string_view cformat);
+
 // One plain date as the charts write it: "21 Jun 1855", "Jun 1855", "1855",
-// "44 BC". `day` and `month` are 0 when unknown; `dual` is the text after a
-// dual year's slash ("01"), empty when none.
-std::string PlainDateText(int day, int month, int year, bool bc, std::string_view dual = {});
+// "44 BC", a month of another calendar by its own name ("1 Tsh 5700").
+// `day` and `month` are 0 when unknown; `dual` is the text after a dual
+// year's slash ("01"), empty when none.
+std::string PlainDateText(int day, int month, int year, bool bc, std::string_view dual = {},
+                          Calendar calendar = Calendar::Gregorian);
+// The months in a calendar's year (12, or 13 for the Hebrew and French ones).
+int MonthsIn(Calendar calendar);
 
 // True when a media file (by its MIME type or format word, else its name's
 // extension) is a picture the charts can show.

@@ -52,6 +52,24 @@ size_t Utf8SequenceLength(std::string_view s, size_t i) {
   return n;
 }
 
+// True when the bytes hold UTF-8 beyond ASCII and nothing that is not
+// UTF-8: text of a single-byte set (Windows-1252, ANSEL, ...) with a letter
+// beyond ASCII almost never reads so.
+bool IsUtf8BeyondAscii(std::string_view s) {
+  bool beyond = false;
+  for (size_t i = 0; i < s.size();) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t n = Utf8SequenceLength(s, i);
+    if (n == 0) return false;
+    beyond = true;
+    i += n;
+  }
+  return beyond;
+}
+
 // UTF-8 as it should be; a byte that does not fit is taken as Windows-1252,
 // which is what a file mislabelled as UTF-8 nearly always holds.
 void DecodeUtf8(std::string_view s, std::string& out) {
@@ -472,6 +490,9 @@ void GedcomParser::Commit() {
       } else {
         charset_ = Charset::Utf8;  // UTF-8, UNICODE read as UTF-8, or unknown
       }
+      // Many programs write UTF-8 under a header that names ANSI, ASCII or
+      // ANSEL; the names would come out garbled if read as the header says.
+      if (charset_ != Charset::Utf8 && IsUtf8BeyondAscii(data_)) charset_ = Charset::Utf8;
       break;
     }
     case Target::Vers:
@@ -703,7 +724,9 @@ ReadResult GedcomParser::Run() {
   ReadResult r;
   const char* const base = data_.data();
   const char* p = base;
-  const char* const end = base + data_.size();
+  const char* end = base + data_.size();
+  // Files from DOS days end with a Ctrl-Z mark, often right after "0 TRLR".
+  while (end > p && end[-1] == '\x1A') --end;
   if (data_.size() >= 3 && std::memcmp(p, "\xEF\xBB\xBF", 3) == 0) p += 3;
   ReserveRecords(p, end);
   const char* nextLf = nullptr;  // the next '\n' at or after p (cached)

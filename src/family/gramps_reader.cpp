@@ -67,7 +67,7 @@ bool ParseNumber(std::string_view s, int& v) {
 
 // A Gramps date value "YYYY", "YYYY-MM" or "YYYY-MM-DD" (0 for an unknown
 // part; a leading '-' before Christ) as a plain date text.
-bool PlainFromValue(std::string_view v, std::string& text, int& year) {
+bool PlainFromValue(std::string_view v, detail::Calendar calendar, std::string& text, int& year) {
   bool bc = false;
   if (!v.empty() && v[0] == '-') {
     bc = true;
@@ -83,9 +83,9 @@ bool PlainFromValue(std::string_view v, std::string& text, int& year) {
     if (n == 3) return false;
   }
   int y = parts[0], m = parts[1], d = parts[2];
-  if (y == 0 || m > 12 || d > 31) return false;
+  if (y == 0 || m > detail::MonthsIn(calendar) || d > 31) return false;
   if (m == 0) d = 0;
-  text = PlainDateText(d, m, y, bc);
+  text = PlainDateText(d, m, y, bc, {}, calendar);
   year = bc ? -y : y;
   return true;
 }
@@ -184,8 +184,11 @@ void GrampsParser::SetDate(const XML_Char** atts, std::string_view element) {
   }
   int y1 = 0, y2 = 0;
   std::string a, b;
+  // A date of another calendar keeps its own months and years, as a GEDCOM
+  // date with a calendar escape does.
+  const detail::Calendar calendar = detail::CalendarOf(value("cformat"));
   if (element == "dateval") {
-    if (!PlainFromValue(value("val"), a, y1)) {
+    if (!PlainFromValue(value("val"), calendar, a, y1)) {
       d.text = CollapseSpaces(value("val"));
     } else {
       std::string_view type = value("type"), quality = value("quality");
@@ -203,7 +206,8 @@ void GrampsParser::SetDate(const XML_Char** atts, std::string_view element) {
     }
   } else {
     bool range = element == "daterange";
-    if (PlainFromValue(value("start"), a, y1) && PlainFromValue(value("stop"), b, y2)) {
+    if (PlainFromValue(value("start"), calendar, a, y1) &&
+        PlainFromValue(value("stop"), calendar, b, y2)) {
       d.text = range ? "bet " + a + " and " + b : "from " + a + " to " + b;
       d.year = y1;
     } else {

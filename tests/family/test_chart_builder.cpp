@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "family/chart_builder.h"
 #include "family/person_filter.h"
+#include "support/test_ports.h"
 
 namespace q::family {
 namespace {
@@ -323,6 +327,61 @@ TEST(ChartBuilder, BoxTextsAndPictures) {
                                               "bur. bef 1900\t1\t1\t0\t0\t1\t1\t1\t"
                                               "/tmp/family/photos/ada.jpg",
                                               "(no name)\t1\t2\t0\t1\t2\t2\t0\t/abs/y.png"}));
+}
+
+// A family file brought from another machine names its pictures where they
+// were there; a picture that came along beside the file is found by name.
+TEST(ChartBuilder, PicturesNamedWithAnotherMachinesPathAreFoundBesideTheFile) {
+  test::TempDir dir;
+  for (const char* f : {"ann.jpg", "media/bo.png"}) {
+    std::filesystem::create_directories(std::filesystem::path(dir.file(f)).parent_path());
+    std::ofstream(dir.file(f)) << "x";
+  }
+  FamilyModel m;
+  m.fileName = dir.file("tree.ged");
+  struct Case {
+    const char* named;
+    std::string opened;
+  };
+  const Case cases[] = {
+      {"C:\\Users\\Ann\\Genealogy\\ann.jpg", dir.file("ann.jpg")},
+      {"\\\\server\\share\\ann.jpg", dir.file("ann.jpg")},
+      {"/home/someone/photos/ann.jpg", dir.file("ann.jpg")},
+      {"media\\bo.png", dir.file("media/bo.png")},
+      {"D:\\gone\\lost.jpg", "D:\\gone\\lost.jpg"},  // not here either: as named
+      {"/elsewhere/lost.jpg", "/elsewhere/lost.jpg"},
+  };
+  for (const Case& c : cases) {
+    Person p;
+    p.image = c.named;
+    EXPECT_EQ(ImagePathOf(m, p), c.opened) << c.named;
+  }
+  // A Gramps media folder is looked in first.
+  std::ofstream(dir.file("media/ann.jpg")) << "x";
+  m.mediaBase = "media";
+  Person p;
+  p.image = "C:\\Photos\\ann.jpg";
+  EXPECT_EQ(ImagePathOf(m, p), dir.file("media/ann.jpg"));
+
+  // The media folder may start from the home folder or a variable.
+  const char* home = std::getenv("HOME");
+  const std::string oldHome = home ? home : "";
+  setenv("HOME", dir.path().c_str(), 1);
+  setenv("QUORREL_TEST_PHOTOS", dir.file("media").c_str(), 1);
+  p.image = "ann.jpg";
+  for (const char* base :
+       {"~/media", "$HOME/media", "${QUORREL_TEST_PHOTOS}", "$QUORREL_TEST_PHOTOS"}) {
+    m.mediaBase = base;
+    EXPECT_EQ(ImagePathOf(m, p), dir.file("media/ann.jpg")) << base;
+  }
+  m.mediaBase = "${QUORREL_NOT_SET}/media";  // left as written: nothing there, so beside the file
+  EXPECT_EQ(ImagePathOf(m, p), dir.file("ann.jpg"));
+  unsetenv("QUORREL_TEST_PHOTOS");
+  if (home) {
+    setenv("HOME", oldHome.c_str(), 1);
+  } else {
+    unsetenv("HOME");
+  }
 }
 
 TEST(ChartBuilder, ReplacedCharactersAreCountedOncePerChart) {

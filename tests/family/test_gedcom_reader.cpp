@@ -112,6 +112,34 @@ TEST(GedcomReader, DecodesOlderCodePagesThroughIcu) {
   }
 }
 
+// Exports often hold UTF-8 under a header naming a single-byte set; read as
+// the header says, every accented name would come out garbled. A file with a
+// byte that is no UTF-8 keeps the header's set.
+TEST(GedcomReader, ReadsUtf8UnderAWrongCharacterSet) {
+  struct Case {
+    const char* charset;
+    const char* surname;  // bytes as written
+    const char* name;     // as read
+  };
+  const Case cases[] = {
+      {"ANSI", "M\xC3\xBCller", "M\u00FCller"},
+      {"ASCII", "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD\xD0\xBE\xD0\xB2",
+       "\u0418\u0432\u0430\u043D\u043E\u0432"},
+      {"ANSEL", "Jim\xC3\xA9nez", "Jim\u00E9nez"},
+      {"IBMPC", "\xC3\x98stergaard", "\u00D8stergaard"},
+      // Windows-1252 "\xC3\xBC" and a lone "\xE9" elsewhere: not UTF-8.
+      {"ANSI", "M\xC3\xBCller\n0 @I2@ INDI\n1 NAME /Andr\xE9", "M\u00C3\u00BCller"},
+      {"ANSEL", "M\xE8uller", "M\u00FCller"},
+  };
+  for (const Case& c : cases) {
+    FamilyModel m;
+    std::string text = std::string("0 HEAD\n1 CHAR ") + c.charset + "\n0 @I1@ INDI\n1 NAME /" +
+                       c.surname + "/\n0 TRLR\n";
+    ASSERT_EQ(ReadFamilyBytes(text, "t.ged", m).status, ReadStatus::Ok);
+    EXPECT_EQ(m.people.at(0).surname, c.name) << c.charset << " " << c.surname;
+  }
+}
+
 TEST(GedcomReader, ReadsVersion7) {
   FamilyModel m = Read("v7.ged");
   ASSERT_EQ(m.people.size(), 3u);
@@ -197,6 +225,14 @@ TEST(GedcomReader, ToleratesLayoutAndStopsAtTheTrailer) {
   EXPECT_EQ(Name(m.people[0]), "Ann|Lee|");
   EXPECT_EQ(m.people[0].sex, Sex::Female);
   EXPECT_EQ(m.fileName, "t.ged");
+
+  // A DOS end-of-file mark, with or without a line end before it.
+  for (const char* end : {"0 TRLR\x1A", "0 TRLR\r\n\x1A", "0 TRLR\x1A\x1A"}) {
+    FamilyModel d;
+    ReadResult r = ReadText(std::string("0 HEAD\r\n0 @I1@ INDI\r\n1 NAME Ann /Lee/\r\n") + end, d);
+    EXPECT_EQ(r.status, ReadStatus::Ok) << DescribeReadError("t.ged", r);
+    EXPECT_EQ(d.people.size(), 1u);
+  }
 }
 
 TEST(GedcomReader, ReportsProgressAndCancels) {

@@ -105,6 +105,47 @@ TEST(GrampsReader, RefusesDamagedDatabases) {
   }
 }
 
+// A date kept in another calendar is shown in it, with that calendar's own
+// months, as a GEDCOM date with a calendar escape is.
+TEST(GrampsReader, DatesOfOtherCalendarsKeepTheirMonths) {
+  struct Case {
+    const char* element;
+    const char* text;
+    int year;
+  };
+  const Case cases[] = {
+      {"<dateval val=\"0241-03-12\" cformat=\"Islamic\"/>", "12 Rabi I 241", 241},
+      {"<dateval val=\"0164-12\" cformat=\"Islamic\"/>", "Dhu al-Hijjah 164", 164},
+      {"<dateval val=\"5700-01-01\" cformat=\"Hebrew\"/>", "1 Tsh 5700", 5700},
+      {"<dateval val=\"5701-13\" cformat=\"Hebrew\" type=\"about\"/>", "abt Ell 5701", 5701},
+      {"<dateval val=\"0012-02-03\" cformat=\"French Republican\"/>", "3 Brum 12", 12},
+      {"<daterange start=\"1390-01\" stop=\"1391-12\" cformat=\"Persian\"/>",
+       "bet Farvardin 1390 and Esfand 1391", 1390},
+      {"<dateval val=\"1827-04-24\" cformat=\"Julian\" dualdated=\"1\"/>", "24 Apr 1827", 1827},
+      // A Gregorian month number beyond 12 is no date: shown as written.
+      {"<dateval val=\"1900-13-01\"/>", "1900-13-01", 0},
+  };
+  std::string xml = "<?xml version=\"1.0\"?>\n<database><events>";
+  for (size_t i = 0; i < std::size(cases); ++i)
+    xml += "<event handle=\"_e" + std::to_string(i) + "\"><type>Birth</type>" + cases[i].element +
+           "</event>";
+  xml += "</events><people>";
+  for (size_t i = 0; i < std::size(cases); ++i)
+    xml += "<person handle=\"_p" + std::to_string(i) + "\" id=\"I" + std::to_string(i) +
+           "\"><eventref hlink=\"_e" + std::to_string(i) + "\" role=\"Primary\"/></person>";
+  xml += "</people></database>\n";
+  FamilyModel m;
+  ASSERT_EQ(ReadFamilyBytes(xml, "calendars.gramps", m).status, ReadStatus::Ok);
+  ASSERT_EQ(m.people.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].element);
+    EXPECT_EQ(DateText(m.people[i].birth), cases[i].text);
+    if (cases[i].year) {
+      EXPECT_EQ(m.people[i].birth.date->year, cases[i].year);
+    }
+  }
+}
+
 TEST(GrampsReader, ReportsProgressAndCancels) {
   std::string xml = "<?xml version=\"1.0\"?>\n<database><people>";
   for (int i = 0; i < 20000; ++i)
