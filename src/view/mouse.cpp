@@ -196,6 +196,14 @@ bool IsDoubleClick(int px, int py) {
   return g_clicks.press(clock.elapsed(), px, py, interval);
 }
 
+void ResetMouseState() {
+  g_clicks = DoubleClickMemory{};
+  g_view = nullptr;
+  g_buttons = {};
+  g_modifiers = {};
+  g_afterPress.clear();
+}
+
 QString PositionReadout(int32_t cx, int32_t cy, int printScale, int pageWidth, int pageHeight,
                         int pagesDown) {
   int64_t sx = int64_t{cx} * printScale / 100, sy = int64_t{cy} * printScale / 100;
