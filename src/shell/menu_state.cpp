@@ -68,10 +68,10 @@ MenuStateOutput UpdateMenuState(MenuBars& bars, MenuFamily f, const MenuStateInp
   bars.setText(f, 151, undo + "\tCtrl+Z");
   r.set(151, canUndo != 0);
   if (timeline) {
-    TimelineHeader th(d.timeline() ? MemLock(d.timeline()) : nullptr);
+    MemLockGuard lock(d.timeline());
+    TimelineHeader th(lock.bytes());
     int barHeight = th ? static_cast<int>(th.barHeight()) : 0;
     int depth = th ? static_cast<int>(th.barShadowDepth()) : 0;
-    if (d.timeline()) MemUnlock(d.timeline());
     r.checkOnly(381, 385, barHeight >= 8 && barHeight <= 12 ? 373 + barHeight : 0);
     r.checkOnly(261, 269, depth == 0 ? 261 : 262 + depth);
   }
@@ -127,9 +127,9 @@ MenuStateOutput UpdateMenuState(MenuBars& bars, MenuFamily f, const MenuStateInp
     static const int trimItem[] = {0, 231, 232, 233, 234};
     int trim = d.trimMode();
     r.checkOnly(231, 234, trim >= 1 && trim <= 4 ? trimItem[trim] : 0);
-    int depth = rdU16(prefs().bytes, kPrefShadowDepth);
+    int depth = prefs().fields().shadowDepth();
     r.checkOnly(261, 269, depth == 0 ? 261 : 262 + depth);
-    int border = static_cast<int16_t>(rdU16(prefs().bytes, kPrefBorderWidth));
+    int border = prefs().fields().borderWidth();
     int chosen = border == -1 ? 251 : (border >= 0 && border <= 2 ? 253 + border : 0);
     r.checkOnly(251, 255, chosen);
   }

@@ -17,9 +17,6 @@
 namespace q {
 namespace {
 
-constexpr int kBusyCursor = -1;
-constexpr int kNormalCursor = 0;
-
 bool isRange(int c, int first, int last) { return c >= first && c <= last; }
 
 // Runs f on every record of `list` whose fixed part is all there.
@@ -48,7 +45,7 @@ void changedEveryBox(ChartDocRef d) {
 
 void setBorders(ChartDocRef d, int16_t code) {
   d.cgBorderWidth() = static_cast<uint16_t>(code);
-  wrU16(prefs().bytes, kPrefBorderWidth, static_cast<uint16_t>(code));
+  prefs().fields().borderWidth() = code;
   forEachRecord(d.boxes(), kBoxFixedSize, [&](uint8_t* p) { BoxRecord(p).borderWidth() = code; });
   changedEveryBox(d);
 }
@@ -62,7 +59,7 @@ void setShadowDepth(ChartDocRef d, uint16_t depth) {
     forEachRecord(d.boxes(), kBarFixedSize,
                   [&](uint8_t* p) { TimelineBarRecord(p).shadowDepth() = depth; });
   } else {
-    wrU16(prefs().bytes, kPrefShadowDepth, depth);
+    prefs().fields().shadowDepth() = depth;
     forEachRecord(d.boxes(), kBoxFixedSize,
                   [&](uint8_t* p) { BoxRecord(p).shadowDepth() = depth; });
   }
@@ -72,13 +69,12 @@ void setShadowDepth(ChartDocRef d, uint16_t depth) {
 // Set Width and Optimize Height: the area sized, the bars laid out again
 // for the widest name, the perspectives following the area.
 void resizeTimeline(ChartDocRef d, int32_t pages, bool optimizeHeight) {
-  ui().setBusyCursor(kBusyCursor);
+  BusyCursor busy;
   SetTimelineSize(pages, optimizeHeight);
   LayoutTimeline(WidestBarName());
   RepositionPerspectives();
   chartView().resetChartView(false);
   changed(d);
-  ui().setBusyCursor(kNormalCursor);
 }
 
 void setBarHeight(ChartDocRef d, uint16_t height) {
@@ -129,7 +125,7 @@ int treeCommand(ChartDocRef d, int c, CommandKeys keys) {
     case 203: RunLayoutCommand(c - 200, keys.shift, keys.ctrl); return 1;
     case 212: {
       MemHandle undo = TakeUndo(0, kUndoRedrawChart, false);
-      ui().setBusyCursor(kBusyCursor);
+      BusyCursor busy;
       if (Squeeze() != 0) {
         // Cancelled: the chart is as it was, so the earlier step stays.
         FreeUndo(undo);
@@ -140,7 +136,6 @@ int treeCommand(ChartDocRef d, int c, CommandKeys keys) {
         chartView().resetChartView(false);
         changed(d);
       }
-      ui().setBusyCursor(kNormalCursor);
       return 1;
     }
     default: break;
@@ -231,8 +226,8 @@ int ChartCommand(int c, CommandKeys keys) {
   return 1;
 }
 
-int16_t LastBorderCode() { return static_cast<int16_t>(rdU16(prefs().bytes, kPrefBorderWidth)); }
-uint16_t LastTreeShadowDepth() { return rdU16(prefs().bytes, kPrefShadowDepth); }
+int16_t LastBorderCode() { return prefs().fields().borderWidth(); }
+uint16_t LastTreeShadowDepth() { return prefs().fields().shadowDepth(); }
 
 void SetTimelineWidthInPages(int32_t pages) {
   ChartDocRef d = CurrentDoc();
