@@ -1,6 +1,6 @@
 // Opening a large hand-off chart and repainting the view: the build
 // sequence with its start command, then one full repaint of a 1200 x 900
-// view through the screen pass at 1:1 and at 10:1.
+// view through the screen pass at 1:1 and at 10:1, and the measuring pass.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -115,6 +115,19 @@ void BM_RepaintView(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RepaintView)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);
+
+// The measuring a view runs before it repaints a changed chart.
+void BM_MeasureChart(benchmark::State& state) {
+  program();
+  std::string path = WriteDescendants(static_cast<int>(state.range(0)));
+  q::MemHandle doc = Open(path);
+  q::SetCurrentDoc(doc);
+  for (auto _ : state) q::MeasureChart();
+  q::SetCurrentDoc(0);
+  q::DestroyChartDoc(doc);
+  std::filesystem::remove(path);
+}
+BENCHMARK(BM_MeasureChart)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -105,6 +105,30 @@ QPixmap Drawn(int n) {
   if (n >= 1903 && n <= 1906) return LinePattern(n - 1903);
   if (n >= 1907 && n <= 1910) return PointerTip(n - 1907);
   if (n >= 1911 && n <= 1922) return FramePicture(n - 1910);
+  // The pictures of the Edit Box buttons: colour groups, delete, add.
+  if (n == 1201)
+    return ThreeStates([](QPainter& p, const QColor& ink) {
+      const bool off = ink != Qt::black;
+      const QColor fills[3] = {QColor(220, 60, 60), QColor(60, 170, 60), QColor(60, 90, 220)};
+      p.setPen(ink);
+      for (int k = 0; k < 3; ++k) {
+        p.setBrush(off ? QColor(160, 160, 160) : fills[k]);
+        p.drawRect(2 + k * 4, 4 + (k % 2) * 3, 4, 5);
+      }
+    });
+  if (n == 1202 || n == 1203)
+    return ThreeStates([n](QPainter& p, const QColor& ink) {
+      const bool off = ink != Qt::black;
+      QColor colour = off ? ink : n == 1202 ? QColor(170, 20, 20) : QColor(20, 120, 20);
+      p.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap));
+      if (n == 1202) {  // a cross
+        p.drawLine(4, 4, 12, 12);
+        p.drawLine(12, 4, 4, 12);
+      } else {  // a plus
+        p.drawLine(8, 3, 8, 13);
+        p.drawLine(3, 8, 13, 8);
+      }
+    });
   // Any other picture: a small down-pointing triangle, the sign of a button
   // that opens a choice.
   return ThreeStates([](QPainter& p, const QColor& ink) {

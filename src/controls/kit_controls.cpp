@@ -255,6 +255,11 @@ void PopupField::setText(const QString& text) {
   update();
 }
 
+void PopupField::setSwatch(const QColor& colour) {
+  swatch_ = colour;
+  update();
+}
+
 QSize PopupField::sizeHint() const {
   QFontMetrics fm(BoldIf(font(), options_.bold));
   return {widthFor(text_), fm.height() + 6};
@@ -278,7 +283,13 @@ void PopupField::paintEvent(QPaintEvent*) {
   p.setFont(BoldIf(font(), options_.bold));
   p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
   QRect textArea = box.adjusted(4, 0, -16, 0);
-  p.drawText(textArea, TextFlags(options_), text_);
+  if (swatch_.isValid()) {
+    p.setPen(Qt::black);
+    p.setBrush(swatch_);
+    p.drawRect(textArea.adjusted(0, 3, 0, -4));
+  } else {
+    p.drawText(textArea, TextFlags(options_), text_);
+  }
   if (hasFocus()) {
     p.setPen(QPen(Qt::black, 1, Qt::DotLine));
     p.setBrush(Qt::NoBrush);

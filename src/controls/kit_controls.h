@@ -3,6 +3,7 @@
 // which the dialog host turns into a call of the dialog's logic with the
 // control's identifier.
 #pragma once
+#include <QColor>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -112,6 +113,9 @@ class PopupField : public QWidget {
   // Shows a value: the field takes the width of the text.
   void setText(const QString& text);
   QString text() const { return text_; }
+  // Shows a colour in place of the text (an invalid colour: the text again).
+  void setSwatch(const QColor& colour);
+  QColor swatch() const { return swatch_; }
   const LabelOptions& options() const { return options_; }
   QSize sizeHint() const override;
 
@@ -125,6 +129,7 @@ class PopupField : public QWidget {
  private:
   int widthFor(const QString& text) const;
   QString text_;
+  QColor swatch_;
   LabelOptions options_;
 };
 

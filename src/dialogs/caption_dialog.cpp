@@ -13,6 +13,7 @@
 #include "controls/kit_factory.h"
 #include "controls/pickers.h"
 #include "dialogs/dialog_host.h"
+#include "dialogs/number_dialog.h"
 #include "document/chart_doc.h"
 #include "document/preferences.h"
 #include "document/records.h"
@@ -87,7 +88,7 @@ struct Working {
   CaptionRecord rec() { return CaptionRecord(fixed); }
 };
 
-// Draws the working caption as the chart would, at the top-left corner.
+// Draws the working caption as the chart would, centred in the sample.
 class CaptionPreview : public QWidget {
  public:
   CaptionPreview(Working* w, QWidget* parent) : QWidget(parent), w_(w) {
@@ -100,7 +101,7 @@ class CaptionPreview : public QWidget {
     p.fillRect(rect(), Qt::white);
     ChartDocRef doc = CurrentDoc();
     if (!doc || !w_->text || !ReferenceDC()) return;
-    // A record of its own, placed in the corner of a 1:1 view at the origin.
+    // A record of its own, drawn in a 1:1 view at the origin.
     const size_t textLen = std::strlen(w_->text);
     std::vector<uint8_t> record(kCaptionFixedSize + textLen + 1);
     std::memcpy(record.data(), w_->fixed, kCaptionFixedSize);
@@ -124,11 +125,16 @@ class CaptionPreview : public QWidget {
       QtDrawContext dc(&p, logicalDpiX());
       FontStateScope fonts(&dc, ReferenceDC());
       DrawTargetScope target(&dc);
-      const bool pointerLeft = c.pointerSide() == 1, pointerUp = c.pointerSide() == 3;
-      c.x() = pointerLeft ? 40 : 8;
-      c.y() = pointerUp ? 40 : 8;
-      c.pointerMode() = 0;  // a fresh tip beside the box
+      // Measured, then centred in the sample at its real size, with a
+      // fresh pointer beside it.
+      c.x() = 0;
+      c.y() = 0;
+      c.pointerMode() = 0;
       MeasureCaption(c);
+      c.x() = (width() - c.width()) / 2;
+      c.y() = (height() - c.height()) / 2;
+      c.pointerMode() = 0;
+      AnchorPointer(c);
       SetDrawTarget(&dc);
       DrawCaption(c);
     }
@@ -359,7 +365,7 @@ class CaptionLogic {
         return true;
       case kSizeBtn: {
         const int current = first ? t.firstPointSize() : t.otherPointSize();
-        v = PickPointSize(at, current, [](int size) { return size; });
+        v = PickFontSize(at, current);
         if (v < 0) return false;
         (first ? t.firstPointSize() : t.otherPointSize()) = static_cast<uint16_t>(v);
         return true;
@@ -409,36 +415,49 @@ const DialogSpec& CaptionDialogSpec() {
           kit(kText, K::StyledEdit, "\260SF50L2000", 6, 20, 180, 96),
           {kPreview, ControlKind::Label, "", 6, 20, 180, 96},
           kit(130, K::Decoration, "\26015", 4, 2, 184, 116),
-          kit(0, K::StyledLabel, "Box\260BF", 192, 4, 102, 42),
-          kit(kFillBtn, K::BitmapButton, "\2601400", 196, 18, 16, 12),
-          {kFillSample, ControlKind::Label, "\302\260F", 214, 18, 24, 12},
-          kit(kBorderBtn, K::BitmapButton, "\2601400", 244, 18, 16, 12),
-          {kBorderSample, ControlKind::Label, "\302\260B", 262, 18, 24, 12},
-          kit(kWidthBtn, K::BitmapButton, "\2601400", 196, 32, 16, 12),
-          {kWidthSample, ControlKind::Label, "\302\260P", 214, 32, 72, 12},
-          kit(0, K::StyledLabel, "Shadow\260BF", 192, 46, 102, 26),
-          kit(kShadowBtn, K::BitmapButton, "\2601400", 196, 58, 16, 12),
-          {kShadowSample, ControlKind::Label, "\302\260S", 214, 58, 24, 12},
-          kit(kDepthBtn, K::BitmapButton, "\2601400", 244, 58, 16, 12),
-          {kDepthSample, ControlKind::Label, "\302\260s", 262, 58, 24, 12},
-          kit(0, K::StyledLabel, "Line\260BF", 192, 72, 102, 42),
-          kit(kPtrColorBtn, K::BitmapButton, "\2601400", 196, 84, 16, 12),
-          {kPtrColorSample, ControlKind::Label, "\302\260B", 214, 84, 24, 12},
-          kit(kPtrWidthBtn, K::BitmapButton, "\2601400", 244, 84, 16, 12),
-          {kPtrWidthSample, ControlKind::Label, "\302\260P", 262, 84, 30, 12},
-          kit(kTipBtn, K::BitmapButton, "\2601400", 196, 98, 16, 12),
-          {kTipSample, ControlKind::Label, "\302\260X", 214, 98, 24, 12},
-          kit(kSideBtn, K::BitmapButton, "\2601400", 244, 98, 16, 12),
-          {kSideSample, ControlKind::Label, "\302\260E", 262, 98, 30, 12},
-          kit(131, K::Decoration, "\26015", 6, 120, 288, 50),
-          kit(kLineTabs, K::TabStrip, "", 10, 122, 120, 14),
-          kit(kTextColorBtn, K::BitmapButton, "\2601400", 10, 140, 16, 12),
-          {kTextColorSample, ControlKind::Label, "\302\260T", 28, 140, 24, 12},
-          kit(kSizeBtn, K::BitmapButton, "\2601400", 60, 140, 16, 12),
-          {kSizeSample, ControlKind::Label, "\302\260P", 78, 140, 24, 12},
-          {kBold, ControlKind::CheckBox, "Bold", 110, 140, 40, 12},
-          {kFont, ControlKind::Combo, "", 150, 124, 140, 12},
-          {kCenter, ControlKind::CheckBox, "Center", 150, 140, 50, 12},
+          // One labelled row per setting: label, picker button, sample.
+          kit(0, K::StyledLabel, "Box\260BF", 192, 4, 102, 50),
+          kit(0, K::Label, "Fill:\260R", 194, 16, 36, 9),
+          kit(kFillBtn, K::BitmapButton, "\2601400", 232, 14, 16, 12),
+          {kFillSample, ControlKind::Label, "\302\260F", 250, 14, 40, 12},
+          kit(0, K::Label, "Border:\260R", 194, 30, 36, 9),
+          kit(kBorderBtn, K::BitmapButton, "\2601400", 232, 28, 16, 12),
+          {kBorderSample, ControlKind::Label, "\302\260B", 250, 28, 40, 12},
+          kit(0, K::Label, "Width:\260R", 194, 44, 36, 9),
+          kit(kWidthBtn, K::BitmapButton, "\2601400", 232, 42, 16, 12),
+          {kWidthSample, ControlKind::Label, "\302\260P", 250, 42, 44, 12},
+          kit(0, K::StyledLabel, "Shadow\260BF", 192, 56, 102, 36),
+          kit(0, K::Label, "Color:\260R", 194, 68, 36, 9),
+          kit(kShadowBtn, K::BitmapButton, "\2601400", 232, 66, 16, 12),
+          {kShadowSample, ControlKind::Label, "\302\260S", 250, 66, 40, 12},
+          kit(0, K::Label, "Depth:\260R", 194, 82, 36, 9),
+          kit(kDepthBtn, K::BitmapButton, "\2601400", 232, 80, 16, 12),
+          {kDepthSample, ControlKind::Label, "\302\260s", 250, 80, 40, 12},
+          kit(0, K::StyledLabel, "Line\260BF", 192, 94, 102, 64),
+          kit(0, K::Label, "Color:\260R", 194, 106, 36, 9),
+          kit(kPtrColorBtn, K::BitmapButton, "\2601400", 232, 104, 16, 12),
+          {kPtrColorSample, ControlKind::Label, "\302\260B", 250, 104, 40, 12},
+          kit(0, K::Label, "Width:\260R", 194, 120, 36, 9),
+          kit(kPtrWidthBtn, K::BitmapButton, "\2601400", 232, 118, 16, 12),
+          {kPtrWidthSample, ControlKind::Label, "\302\260P", 250, 118, 44, 12},
+          kit(0, K::Label, "Tip:\260R", 194, 134, 36, 9),
+          kit(kTipBtn, K::BitmapButton, "\2601400", 232, 132, 16, 12),
+          {kTipSample, ControlKind::Label, "\302\260X", 250, 132, 40, 12},
+          kit(0, K::Label, "Side:\260R", 194, 148, 36, 9),
+          kit(kSideBtn, K::BitmapButton, "\2601400", 232, 146, 16, 12),
+          {kSideSample, ControlKind::Label, "\302\260E", 250, 146, 44, 12},
+          // The text of the lines, under the text itself.
+          kit(131, K::Decoration, "\26015", 4, 120, 184, 56),
+          kit(kLineTabs, K::TabStrip, "", 8, 122, 120, 14),
+          kit(0, K::Label, "Color:\260R", 8, 142, 24, 9),
+          kit(kTextColorBtn, K::BitmapButton, "\2601400", 34, 140, 16, 12),
+          {kTextColorSample, ControlKind::Label, "\302\260T", 52, 140, 24, 12},
+          kit(0, K::Label, "Size:\260R", 80, 142, 20, 9),
+          kit(kSizeBtn, K::BitmapButton, "\2601400", 102, 140, 16, 12),
+          {kSizeSample, ControlKind::Label, "\302\260P", 120, 140, 24, 12},
+          {kBold, ControlKind::CheckBox, "Bold", 148, 140, 38, 12},
+          {kFont, ControlKind::Combo, "", 8, 158, 132, 12},
+          {kCenter, ControlKind::CheckBox, "Center", 144, 158, 42, 12},
           kit(kCaptionDelete, K::PictureTextButton, "Delete Caption", 6, 190, 80, 16),
           {1, ControlKind::DefaultButton, "OK", 180, 190, 52, 16},
           {2, ControlKind::Button, "Cancel", 240, 190, 52, 16},

@@ -34,6 +34,7 @@ enum : int {
   kText = 113,
   kTextSample = 114,
   kPresets = 115,
+  kBorderLabel = 130,
 };
 
 constexpr int kGroupBytes = ColorGroupRef::kSize;
@@ -64,24 +65,24 @@ DialogSpec ColorsSpec() {
                96, 24, 104, 4, Kit(KitKind::Decoration)});
   struct Row {
     const char* label;
-    int button, sample;
+    int labelId, button, sample;
     const char* sampleText;
   };
-  static const Row kRows[] = {{"Fill:\xB0R", kFill, kFillSample,
+  static const Row kRows[] = {{"Fill:\xB0R", 0, kFill, kFillSample,
                                "\xB0"
                                "F"},
-                              {"Border:\xB0R", kBorder, kBorderSample,
+                              {"Border:\xB0R", kBorderLabel, kBorder, kBorderSample,
                                "\xB0"
                                "B"},
-                              {"Shadow:\xB0R", kShadow, kShadowSample,
+                              {"Shadow:\xB0R", 0, kShadow, kShadowSample,
                                "\xB0"
                                "S"},
-                              {"Text:\xB0R", kText, kTextSample,
+                              {"Text:\xB0R", 0, kText, kTextSample,
                                "\xB0"
                                "T"}};
   int y = 30;
   for (const Row& r : kRows) {
-    c.push_back({0, ControlKind::Kit, r.label, 96, y + 2, 40, 9, Kit(KitKind::Label)});
+    c.push_back({r.labelId, ControlKind::Kit, r.label, 96, y + 2, 40, 9, Kit(KitKind::Label)});
     c.push_back({r.button, ControlKind::Kit,
                  "\xB0"
                  "1400",
@@ -134,8 +135,9 @@ int Logic(DialogHost& d, int command, ColorsState& s) {
   switch (command) {
     case kDialogInit: {
       if (s.timeline) {
-        if (QWidget* w = d.control(kBorder)) w->hide();
-        if (QWidget* w = d.control(kBorderSample)) w->hide();
+        // Bars have no border colour: the row goes, label and all.
+        for (int id : {kBorderLabel, kBorder, kBorderSample})
+          if (QWidget* w = d.control(id)) w->hide();
       }
       for (int g = 0; g < 6; ++g)
         if (GroupSample* sample = Group(d, kFirstGroup + g)) sample->setGroup(s.groups[g]);

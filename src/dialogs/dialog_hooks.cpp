@@ -8,7 +8,8 @@ namespace q {
 
 void InstallDialogHooks() {
   SetEditBoxDialog(EditBoxDialogForActiveWindow);
-  SetBoxDeleteRules({[](int32_t box) { return CanDeleteBox(box, true); },
+  // Opening Edit Box only hides "Delete Box..." for a box that must stay.
+  SetBoxDeleteRules({[](int32_t box) { return CanDeleteBox(box, false); },
                      [](int32_t box) { return ConfirmDeleteBox(box) == 1; }});
 }
 

@@ -63,6 +63,7 @@ void DialogHost::build(const DialogSpec& table) {
         b->setAutoDefault(false);
         b->setDefault(isDefault);
         if (isDefault) defaultId_ = id;
+        pushButtons_.insert(id);
         connect(b, &QPushButton::clicked, this, [this, id] { command(id); });
         w = b;
         break;
@@ -107,6 +108,7 @@ void DialogHost::build(const DialogSpec& table) {
       case ControlKind::Kit: {
         // The kit control reads its own options from the whole template text.
         w = CreateKitControl(static_cast<KitKind>(c.kit), QString::fromLatin1(c.text), this);
+        if (static_cast<KitKind>(c.kit) == KitKind::PictureTextButton) pushButtons_.insert(id);
         if (!w) w = new QWidget(this);
         ConnectKitCommand(w, [this, id](int) {
           if (!updating_) command(id);
@@ -162,6 +164,13 @@ void DialogHost::keyPressEvent(QKeyEvent* e) {
         if (w == edit) command(id);
       if (!isVisible()) return;
     }
+    // The button with the focus is the one pressed (Cancel cancels); any
+    // other control leaves Return to the default button.
+    for (auto& [id, w] : controls_)
+      if (w == focusWidget() && pushButtons_.count(id)) {
+        command(id);
+        return;
+      }
     if (defaultId_) command(defaultId_);
     return;
   }

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <set>
 #include <vector>
 
 class QLineEdit;
@@ -93,7 +94,8 @@ class DialogHost : public QDialog {
   std::map<int, QWidget*> controls_;
   std::map<int, QString> options_;
   int defaultId_ = 0;
-  bool updating_ = false;  // the logic itself is changing controls
+  std::set<int> pushButtons_;  // the controls that Return presses when focused
+  bool updating_ = false;      // the logic itself is changing controls
   bool tornDown_ = false;
   bool started_ = false;
 };

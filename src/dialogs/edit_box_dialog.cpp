@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <QInputDialog>
 #include <QScreen>
 #include <cstring>
 #include <string>
@@ -13,6 +12,7 @@
 #include "controls/sample_controls.h"
 #include "dialogs/color_groups_dialog.h"
 #include "dialogs/dialog_host.h"
+#include "dialogs/number_dialog.h"
 #include "document/chart_doc.h"
 #include "foundation/messages.h"
 #include "foundation/record_list.h"
@@ -182,7 +182,7 @@ bool CanDelete(int32_t box) {
 
 bool ConfirmDelete(int32_t box) {
   if (deleteRules().confirm) return deleteRules().confirm(box);
-  return ShowMessage(kMsgDeleteBox, "boxes that go with it") == kButtonOk;
+  return ShowMessage(kMsgDeleteBox) == kButtonOk;
 }
 
 DialogHost* g_open = nullptr;
@@ -232,13 +232,6 @@ void CentreOnScreen(QWidget& w) {
     w.move(s->availableGeometry().center() - w.rect().center());
 }
 
-int AskOtherSize(QWidget* owner, int current) {
-  bool ok = false;
-  int v = QInputDialog::getInt(owner, QStringLiteral("Font Size"), QStringLiteral("Point size:"),
-                               current, 1, 300, 1, &ok);
-  return ok ? v : -1;
-}
-
 EditPickers RealPickers() {
   EditPickers real;
   real.color = [](QWidget* w, int c) { return PickColor(w, c); };
@@ -247,10 +240,7 @@ EditPickers RealPickers() {
   real.lineWidth = [](QWidget* w, int c) { return PickLineWidth(w, c); };
   real.lineType = [](QWidget* w, int c, int width) { return PickLineType(w, c, width); };
   real.lineShape = [](QWidget* w, int c) { return PickConnectShape(w, c); };
-  real.pointSize = [](QWidget* w, int c) {
-    return PickPointSize(w, c,
-                         [w](int size) { return AskOtherSize(w ? w->window() : nullptr, size); });
-  };
+  real.pointSize = [](QWidget* w, int c) { return PickFontSize(w, c); };
   real.number = [](QWidget* w, int menu, int c) { return PickNumber(w, menu, c); };
   real.namedItem = [](QWidget* w, int menu, int c) { return PickNamedItem(w, menu, c); };
   real.preset = [](QWidget* w, int first, int c) { return PickPreset(w, first, c); };

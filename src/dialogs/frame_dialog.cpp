@@ -170,6 +170,11 @@ int RunEditFrameDialog(QWidget* owner) {
           const LineControls& c = kLines[i];
           if (auto* f = qobject_cast<PopupField*>(d.control(c.width)))
             f->setText(WidthText(line(i).width()));
+          // The colour field shows the line's colour, not its own name.
+          if (auto* f = qobject_cast<PopupField*>(d.control(c.color))) {
+            const Rgb rgb = PaletteRgb(line(i).color());
+            f->setSwatch(QColor(rgb.r, rgb.g, rgb.b));
+          }
           const int style = line(i).cornerStyle();
           for (int k = 0; k < kCornerStyles; ++k) d.setChecked(c.firstCorner + k, k == style);
           d.setChecked(c.cornersOnly, line(i).cornersOnly() != 0);

@@ -37,12 +37,17 @@ GetInfoDialog::GetInfoDialog(QWidget* parent) : QDialog(parent) {
       {"Vertical Pages:", info.verticalPages},
       {"File Size:", info.fileSize},
       {"Chart Type:", info.chartType},
-      {"Generations:", info.generations},
+      {IsTimelineKind(CurrentDoc().chartKind()) ? "Years:" : "Generations:", info.generations},
       {"Boxes:", info.boxes},
       {"Captions:", info.captions},
       {"Pictures:", info.pictures},
   };
   auto* form = new QFormLayout;
+  // The whole path of the chart's file, which the window's title shortens.
+  auto* file = new QLabel(QString::fromLocal8Bit(info.file.c_str()), this);
+  file->setObjectName(QStringLiteral("chartFile"));
+  file->setTextInteractionFlags(Qt::TextSelectableByMouse);
+  form->addRow(QStringLiteral("File:"), file);
   int control = kFirstControl;
   for (const auto& row : rows) {
     auto* v = new QLabel(MessageQString(row.value), this);

@@ -37,10 +37,7 @@ ChartDialogPickers RealPickers() {
   p.lineWidth = [](QWidget* c, int v) { return PickLineWidth(c, v); };
   p.lineType = [](QWidget* c, int v, int w) { return PickLineType(c, v, w); };
   p.frameWidth = [](QWidget* c, int v) { return PickFrameLineWidth(c, v); };
-  p.pointSize = [](QWidget* c, int v, bool showText) {
-    return PickPointSize(
-        c, v, [c](int size) { return AskFontSize(size, c ? c->window() : nullptr); }, showText);
-  };
+  p.pointSize = [](QWidget* c, int v, bool showText) { return PickFontSize(c, v, showText); };
   return p;
 }
 
@@ -130,6 +127,21 @@ const DialogSpec& Template() {
   return table;
 }
 
+QColor SwatchOf(int code) {
+  const Rgb c = PaletteRgb(code);
+  return QColor(c.r, c.g, c.b);
+}
+
+// The text a value list gives a code; the number itself when it has none.
+QString CodeLabel(const StyleCodeList& list, int code) {
+  for (int i = 0; i < list.count; ++i)
+    if (list.codes[static_cast<size_t>(i)] == code) {
+      const std::string label = list.label(i);
+      if (!label.empty()) return QString::fromLatin1(label.c_str()).remove(QLatin1Char('&'));
+    }
+  return QString::number(code);
+}
+
 int TabCountOf(uint16_t chartKind) {
   if (chartKind == kDescendant) return 2;
   if (chartKind == kEnhancedHourglass) return 3;
@@ -163,10 +175,19 @@ int RunLinesDialog(QWidget* owner) {
   LineStyleRef style(working.data());
   LineSample* samples[3] = {};
 
+  DialogHost* shownIn = nullptr;
   auto showSamples = [&] {
     const LineStyle s = LineStyle::Of(style);
     for (LineSample* sample : samples)
       if (sample) sample->show(s);
+    // The fields show the values, not their own names.
+    if (!shownIn) return;
+    if (auto* f = qobject_cast<PopupField*>(shownIn->control(kColorButton)))
+      f->setSwatch(SwatchOf(style.color()));
+    if (auto* f = qobject_cast<PopupField*>(shownIn->control(kWidthButton)))
+      f->setText(CodeLabel(LineWidthCodes(), style.width()));
+    if (auto* f = qobject_cast<PopupField*>(shownIn->control(kTypeButton)))
+      f->setText(CodeLabel(LinePatternCodes(), style.pattern()));
   };
   auto tabs = [](DialogHost& d) { return qobject_cast<TabStrip*>(d.control(kTabs)); };
 
@@ -174,6 +195,7 @@ int RunLinesDialog(QWidget* owner) {
     ChartDialogPickers& pick = DialogPickers();
     switch (command) {
       case kDialogInit: {
+        shownIn = &d;
         const int count = TabCountOf(doc.chartKind());
         const int shown = doc.linesTab() < count ? doc.linesTab() : 0;
         SetUpTabs(tabs(d), 3, shown);

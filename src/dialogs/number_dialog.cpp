@@ -6,6 +6,7 @@
 
 #include "controls/kit_factory.h"
 #include "controls/number_field.h"
+#include "controls/pickers.h"
 #include "dialogs/dialog_host.h"
 
 namespace q {
@@ -121,6 +122,12 @@ int AskNumber(uint16_t& value, int dialogId, QWidget* owner) {
   if (r != 1 || accepted < 0) return 2;
   value = static_cast<uint16_t>(accepted);
   return 1;
+}
+
+int PickFontSize(QWidget* control, int current, bool showText) {
+  QWidget* owner = control ? control->window() : nullptr;
+  return PickPointSize(
+      control, current, [owner](int size) { return AskFontSize(size, owner); }, showText);
 }
 
 }  // namespace q

@@ -15,6 +15,10 @@ constexpr int kBarHeightDialog = 149;
 // a positive number for a positive `current`.
 int AskFontSize(int current, QWidget* owner = nullptr);
 
+// The point-size picker at `control` whose "Other..." asks with Font Size:
+// the size chosen, or -1 when the list was closed without a choice.
+int PickFontSize(QWidget* control, int current, bool showText = false);
+
 // `value` holds the current number on entry and the new one after OK.
 // Returns 1 (OK) or 2 (Cancel, or an unknown dialog; `value` unchanged).
 int AskNumber(uint16_t& value, int dialogId, QWidget* owner = nullptr);

@@ -5,6 +5,7 @@
 
 #include "controls/pickers.h"
 #include "controls/sample_controls.h"
+#include "dialogs/number_dialog.h"
 #include "foundation/messages.h"
 #include "render/font_table.h"
 
@@ -73,7 +74,7 @@ int PickTerminatorAt(DialogHost& d, int id, int current) {
 }
 
 int PickSizeAt(DialogHost& d, int id, int current) {
-  const int chosen = PickPointSize(d.control(id), current, [](int size) { return size; });
+  const int chosen = PickFontSize(d.control(id), current);
   return chosen < 1 ? current : chosen;
 }
 

@@ -18,11 +18,22 @@ std::string number(int64_t v) {
   return buf;
 }
 
+std::string& linkFolder() {
+  static std::string folder;
+  return folder;
+}
+
 }  // namespace
 
+void SetRelatedLinkFolder(const std::string& folder) { linkFolder() = folder; }
+
 FileSpec RelatedLinkFile(const FileSpec& chartFile) {
-  FileSpec out = chartFile;
+  FileSpec out;
+  if (!linkFolder().empty() && SplitPath(JoinDirName(linkFolder(), kRelatedLinkName), out))
+    return out;
+  out = chartFile;
   out.name = kRelatedLinkName;
+  out.extension.clear();
   return out;
 }
 
@@ -54,6 +65,7 @@ ChartInfo GetChartInfo() {
   ChartInfo info;
   ChartDocRef doc = CurrentDoc();
   if (!doc) return info;
+  info.file = JoinPath(CurrentChartFile());
   const int64_t across = doc.pagesAcross(), down = doc.pagesDown();
   info.totalPages = number(across * down);
   info.pageSize = InchText(doc.pageWidth()) + " x " + InchText(doc.pageHeight());

@@ -11,8 +11,12 @@ namespace q {
 
 constexpr const char* kRelatedLinkName = "p~rlink.txt";
 
-// Where the current chart's related-links file goes: the chart's folder,
-// the name "p~rlink.txt", and the chart file's extension when it has one.
+// The folder the family-tree program reads the related-links file from:
+// the program folder. Until one is set, the chart's own folder serves.
+void SetRelatedLinkFolder(const std::string& folder);
+
+// Where the current chart's related-links file goes: "p~rlink.txt", the
+// name the family-tree program reads, in that folder.
 FileSpec RelatedLinkFile(const FileSpec& chartFile);
 
 // The file's three lines, each ended by a carriage return alone: "RLINK",
@@ -28,6 +32,7 @@ int16_t WriteRelatedLink(int32_t relatedLink);
 
 // The texts of the Get Info window for the current document.
 struct ChartInfo {
+  std::string file;  // the chart's file, the whole path
   std::string totalPages;
   std::string pageSize;
   std::string chartSize;

@@ -39,11 +39,12 @@ std::string currentChartName() {
 std::string relativesWord() {
   ChartDocRef doc = CurrentDoc();
   if (!doc.p) return {};
+  // The endings of the delete question, by the relatives that go with a box.
   switch (doc.chartKind()) {
     case kDescendant:
-    case kEnhancedHourglass: return "descendant";
+    case kEnhancedHourglass: return StringField(1002, 0, 1).value_or("");
     case kPedigree:
-    case kPedigreeWithSiblings: return "ancestor";
+    case kPedigreeWithSiblings: return StringField(1002, 0, 0).value_or("");
     default: return {};
   }
 }
@@ -126,6 +127,12 @@ MessageSpec DecodeMessageEntry(std::string entry) {
 
 MessageSpec PrepareMessage(int n, std::optional<std::string_view> text) {
   MessageSpec m = DecodeMessage(n);
+  if ((n == kMsgFileNotFound || n == kMsgCannotOpen) && text && !text->empty()) {
+    // The file in question, on a line of its own below the message.
+    m.text += '\r';
+    m.text += *text;
+    return m;
+  }
   if (n == kMsgSaveChanges)
     m.text = FormatMessageText(m.text, currentChartName());
   else if (n == kMsgDeleteBox)

@@ -20,7 +20,7 @@ constexpr Entry kEntries[] = {
      "Descendant|Pedigree|Pedigree with Siblings|Single Page Pedigree|Enhanced "
      "Hourglass|Timeline|Timeline/Descendants"},
     // Endings of the delete-box question, and the texts of new objects.
-    {1002, "and its ancestors|and its descendants|and its siblings and ancestors"},
+    {1002, " and any ancestors| and any descendants| and any siblings and ancestors"},
     {1003, "New Person|Caption||Perspective Event"},
 
     // Alerts: icon, buttons, optional first-button label, '|', text.
@@ -31,7 +31,7 @@ constexpr Entry kEntries[] = {
      "that you are not using."},
     {1104, "Q2|Save changes to \"%s\" before closing?"},
     {1105, "S1|Quorrel is unable to open this file."},
-    {1106, "Q2Delete|Delete the box and any %s?"},
+    {1106, "Q2Delete|Delete the box%s?"},
     {1107, "S1|This change will cause boxes to overlap."},
     {1108, "S1|There is not enough free space on the disk"},
     {1109,
@@ -158,8 +158,11 @@ constexpr Entry kEntries[] = {
     // the default extension; 20 higher, the filter as description|pattern|...
     {4201, "Open Chart File|cht"},
     {4202, "Open Perspectives File|txt"},
-    {4221, "Chart File(*.cht)|*.cht|"},
+    {4203, "Open Family File|ged"},
+    // "%s": the patterns of the files that open as charts (kOpenChartPatterns).
+    {4221, "Charts and hand-off files|%s|All files|*|"},
     {4222, "Perspectives File(*.tlp)|*.tlp|"},
+    {4223, "Family File(*.ged;*.gramps)|*.ged;*.gramps|"},
     {4307, "Save Chart File|cht"},
     {4311, "Save Perspectives File|txt"},
     {4312, "Save Graphic File|bmp"},

@@ -378,6 +378,46 @@ MemHandle BitmapToDib(const BitmapView& bm) {
   return h;
 }
 
+MemHandle ShrinkDib(MemHandle dib, int32_t maxSide) {
+  DibPixels src;
+  {
+    uint8_t* p = MemLock(dib);
+    const bool decoded = p && DecodeDib({p, MemSize(dib)}, src);
+    MemUnlock(dib);
+    if (!decoded || maxSide < 1) return 0;
+  }
+  const int32_t longer = std::max(src.width, src.height);
+  const double scale = longer > maxSide ? static_cast<double>(maxSide) / longer : 1.0;
+  const int32_t w = std::max(1, static_cast<int32_t>(src.width * scale + 0.5));
+  const int32_t h = std::max(1, static_cast<int32_t>(src.height * scale + 0.5));
+  std::vector<uint32_t> out(static_cast<size_t>(w) * static_cast<size_t>(h));
+  // Each target pixel averages the source pixels whose centres fall in it.
+  for (int32_t y = 0; y < h; ++y) {
+    const int32_t y0 = static_cast<int32_t>(static_cast<int64_t>(y) * src.height / h);
+    const int32_t y1 =
+        std::max(y0 + 1, static_cast<int32_t>(static_cast<int64_t>(y + 1) * src.height / h));
+    for (int32_t x = 0; x < w; ++x) {
+      const int32_t x0 = static_cast<int32_t>(static_cast<int64_t>(x) * src.width / w);
+      const int32_t x1 =
+          std::max(x0 + 1, static_cast<int32_t>(static_cast<int64_t>(x + 1) * src.width / w));
+      uint64_t r = 0, g = 0, b = 0, n = 0;
+      for (int32_t sy = y0; sy < y1; ++sy)
+        for (int32_t sx = x0; sx < x1; ++sx) {
+          uint32_t v = src.rgb[static_cast<size_t>(sy) * static_cast<size_t>(src.width) +
+                               static_cast<size_t>(sx)];
+          r += (v >> 16) & 0xFF;
+          g += (v >> 8) & 0xFF;
+          b += v & 0xFF;
+          ++n;
+        }
+      out[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)] =
+          static_cast<uint32_t>((r / n) << 16 | (g / n) << 8 | (b / n));
+    }
+  }
+  return BitmapToDib(
+      {w, h, reinterpret_cast<const uint8_t*>(out.data()), static_cast<ptrdiff_t>(w) * 4});
+}
+
 MemHandle IndexedToDib(int32_t width, int32_t height, uint16_t bitCount,
                        std::span<const uint32_t> palette, std::span<const uint8_t> indexes) {
   if (width <= 0 || height <= 0 || (bitCount != 1 && bitCount != 4 && bitCount != 8)) return 0;

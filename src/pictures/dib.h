@@ -109,6 +109,11 @@ MemHandle BitmapToDib(const BitmapView& bitmap);
 MemHandle IndexedToDib(int32_t width, int32_t height, uint16_t bitCount,
                        std::span<const uint32_t> palette, std::span<const uint8_t> indexes);
 
+// The image scaled down (area average, aspect kept) so that its longer side
+// has at most `maxSide` pixels, as a new 24-bit DIB; 0 when the block cannot
+// be decoded or memory is short. An image already small enough is copied.
+MemHandle ShrinkDib(MemHandle dib, int32_t maxSide);
+
 struct FileFailure;
 
 // Results of WriteDibFile.

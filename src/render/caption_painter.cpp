@@ -22,9 +22,12 @@ LineStyleRef CaptionPointerStyle(CaptionRecord c) { return LineStyleRef(c.p + 32
 void MeasureCaption(CaptionRecord c) {
   if (!c || c.recordLength() < 3) return;
   SetDrawTarget(ReferenceDC());
+  MeasuringFontScope fonts(ReferenceDC());
   FontStateSetFace(c.fontNumber());
   FontStateApply();
-  MeasureTextBlock(c.p, c.textStyle(), RecordText(c.p, kCaptionFixedSize));
+  // A caption is as wide as its text whatever the chart's trim mode: the
+  // trims are rules for boxes.
+  c.width() = MeasureTextBlock(c.p, c.textStyle(), RecordText(c.p, kCaptionFixedSize));
   AnchorPointer(c);
 }
 

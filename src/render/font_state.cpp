@@ -104,6 +104,11 @@ FontStateScope::~FontStateScope() {
   SetCurrentFontState(previous_);
 }
 
+MeasuringFontScope::MeasuringFontScope(DrawContext* ref) {
+  const FontState* fs = currentFontState();
+  if (ref && (!fs || (fs->first != ref && fs->second != ref))) scope_.emplace(ref, ref);
+}
+
 FontSpec CreateUiFont(int code) {
   const int dpi = ScreenLogPixelsY();
   FontSpec f;

@@ -3,6 +3,7 @@
 // face, size or weight changed. Also the fixed dialog fonts.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -61,6 +62,18 @@ class FontStateScope {
  private:
   FontState* fs_;
   FontState* previous_;
+};
+
+// A selector on `ref` for the scope unless the current one already selects
+// into it: measuring outside a paint still uses the record's own font.
+class MeasuringFontScope {
+ public:
+  explicit MeasuringFontScope(DrawContext* ref);
+  MeasuringFontScope(const MeasuringFontScope&) = delete;
+  MeasuringFontScope& operator=(const MeasuringFontScope&) = delete;
+
+ private:
+  std::optional<FontStateScope> scope_;
 };
 
 // The fixed dialog fonts: 101 "Helv" 9, 102 its bold, 104 "Arial" 9 (7 on

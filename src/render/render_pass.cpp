@@ -265,9 +265,7 @@ void MeasureChart() {
   DrawContext* ref = ReferenceDC(doc);
   if (ref) {
     DrawTargetScope target(ref);
-    std::optional<FontStateScope> fonts;
-    FontState* fs = currentFontState();
-    if (!fs || (fs->first != ref && fs->second != ref)) fonts.emplace(ref, ref);
+    MeasuringFontScope fonts(ref);
     if (IsTimelineKind(doc.chartKind())) {
       // Bar names are measured by the timeline layout itself; the labels
       // are measured first, then the area is laid out around them.
@@ -296,9 +294,7 @@ void MeasureBoxOnReference(BoxRecord box) {
   DrawContext* ref = doc ? ReferenceDC(doc) : nullptr;
   if (!ref) return;
   DrawTargetScope target(ref);
-  std::optional<FontStateScope> fonts;
-  FontState* fs = currentFontState();
-  if (!fs || (fs->first != ref && fs->second != ref)) fonts.emplace(ref, ref);
+  MeasuringFontScope fonts(ref);
   MeasureBox(box);
 }
 

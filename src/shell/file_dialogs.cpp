@@ -65,7 +65,7 @@ FileDialogConfig FileDialogConfigFor(bool save, int set) {
   FileDialogConfig c;
   const bool known =
       save ? (set == kSaveChartSet || set == kSavePerspectivesSet || set == kSaveGraphicSet)
-           : (set == kOpenChartSet || set == kOpenPerspectivesSet);
+           : (set == kOpenChartSet || set == kOpenPerspectivesSet || set == kOpenFamilySet);
   if (!known) return c;
   const int base = save ? 4300 : 4200;
   c.title = field(base, set, 0);
@@ -75,6 +75,7 @@ FileDialogConfig FileDialogConfigFor(bool save, int set) {
     QString description = field(base + 20, set, n);
     QString patterns = field(base + 20, set, n + 1);
     if (description.isEmpty() || patterns.isEmpty()) break;
+    if (patterns == QLatin1String("%s")) patterns = QString::fromLatin1(kOpenChartPatterns);
     c.filters << nameFilter(description, patterns);
   }
   c.valid = !c.title.isEmpty() && !c.filters.isEmpty();

@@ -16,10 +16,15 @@ namespace q {
 enum FileDialogSet {
   kOpenChartSet = 1,
   kOpenPerspectivesSet = 2,
+  kOpenFamilySet = 3,
   kSaveChartSet = 7,
   kSavePerspectivesSet = 11,
   kSaveGraphicSet = 12,
 };
+
+// Every kind of file that opens as a chart: chart files and hand-off files.
+// The Open dialog's first filter offers these.
+inline constexpr const char* kOpenChartPatterns = "*.cht;*.lo;*.txt;*.ged;*.gramps";
 
 struct FileDialogConfig {
   bool valid = false;  // false: the set is not one of this dialog's

@@ -12,7 +12,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QStyle>
 #include <QUrl>
+#include <algorithm>
 
 #include "document/build_doc.h"
 #include "document/chart_doc.h"
@@ -23,6 +25,7 @@
 #include "shell/about.h"
 #include "shell/build_chart.h"
 #include "shell/companion.h"
+#include "shell/family_open.h"
 #include "shell/file_dialogs.h"
 #include "shell/help.h"
 #include "shell/menu_state.h"
@@ -123,6 +126,7 @@ bool FrameWindow::commandAvailable(int c) const {
   switch (c) {
     case 91:
     case 101:
+    case 113:
     case 701:
     case 94:
     case 112:
@@ -203,6 +207,7 @@ void FrameWindow::routeCommand(int c, intptr_t lParam) {
   switch (c) {
     case 91:
     case 101: openDialog(); break;
+    case 113: newChartFromFamilyFile(std::string()); break;
     case 701: {
       ShellState& s = shellState();
       // Sent with a nonzero value, the file comes from the hand-over file.
@@ -229,7 +234,7 @@ void FrameWindow::routeCommand(int c, intptr_t lParam) {
         QGuiApplication::restoreOverrideCursor();
       }
       break;
-    case 901: mdi_->cascadeSubWindows(); break;
+    case 901: cascadeCharts(); break;
     case 902: mdi_->tileSubWindows(); break;
     case 903: closeAllCharts(); break;
     case 40021: ShowAbout(this); break;
@@ -332,7 +337,28 @@ void FrameWindow::fillRecentFiles() {
   }
 }
 
+void FrameWindow::cascadeCharts() {
+  const QList<QMdiSubWindow*> windows = mdi_->subWindowList(QMdiArea::StackingOrder);
+  if (windows.isEmpty()) return;
+  // Each window keeps two thirds of the work area, each one a title bar
+  // lower and to the right; the offsets start again where they run out.
+  const QSize area = mdi_->viewport()->size();
+  const int w = std::max(area.width() * 2 / 3, windows.first()->minimumWidth());
+  const int h = std::max(area.height() * 2 / 3, windows.first()->minimumHeight());
+  const int step = std::max(style()->pixelMetric(QStyle::PM_TitleBarHeight), 16) + 4;
+  const int places =
+      std::max(1, std::min((area.width() - w) / step, (area.height() - h) / step) + 1);
+  int k = 0;
+  for (QMdiSubWindow* window : windows) {
+    window->showNormal();
+    const int at = (k++ % places) * step;
+    window->setGeometry(at, at, w, h);
+    window->raise();
+  }
+}
+
 bool FrameWindow::buildOrOpen(const std::string& path) {
+  if (IsFamilyFile(path)) return newChartFromFamilyFile(path);
   // The document is built (or opened) whole before its window exists: a
   // failure has then nothing to take down but what the sequence made itself.
   ChartBuild build;
@@ -342,9 +368,29 @@ bool FrameWindow::buildOrOpen(const std::string& path) {
   if (!built) return false;
   AddRecentFile(path);
   fillRecentFiles();
+  return showBuiltChart(build, QString());
+}
+
+bool FrameWindow::newChartFromFamilyFile(const std::string& path) {
+  FamilyChart chart;
+  ++busy_;
+  const bool built = RunNewChartDialog(this, path, chart);
+  --busy_;
+  if (!built) return false;
+  AddRecentFile(path);
+  fillRecentFiles();
+  return showBuiltChart(chart.build, chart.title, chart.notice);
+}
+
+bool FrameWindow::showBuiltChart(const ChartBuild& build, const QString& title,
+                                 const QString& afterStart) {
   ChartDocRef d = CurrentDoc();
   auto* child = new ChartChildWindow(build.doc);
-  child->setWindowTitle(qpath(path));
+  // A family chart is named by its root person and file until it is saved.
+  if (title.isEmpty())
+    child->updateTitle();
+  else
+    child->setWindowTitle(title);
   mdi_->addSubWindow(child);
   installMenuBar(IsTimelineKind(d.chartKind()) ? MenuFamily::Timeline : MenuFamily::Tree);
   connect(child, &QObject::destroyed, this,
@@ -360,17 +406,32 @@ bool FrameWindow::buildOrOpen(const std::string& path) {
             }
             routeCommand(c);
           });
-  child->show();
+  // The only chart fills the work area; a further one opens at a size that
+  // fits it.
+  if (mdi_->subWindowList().size() == 1) {
+    child->showMaximized();
+  } else {
+    const QSize area = mdi_->viewport()->size();
+    child->resize(std::max(area.width() * 3 / 4, child->minimumWidth()),
+                  std::max(area.height() * 3 / 4, child->minimumHeight()));
+    child->show();
+    // Where the work area placed it, but all of it inside.
+    child->move(std::clamp(child->x(), 0, std::max(area.width() - child->width(), 0)),
+                std::clamp(child->y(), 0, std::max(area.height() - child->height(), 0)));
+  }
   mdi_->setActiveSubWindow(child);
   // Offscreen or while the frame is not the active window the work area may
   // not report the change; the chart becomes active either way.
   if (active_ != child) onSubWindowActivated(child);
-  if (const int startCommand = build.startCommand) {
+  const int startCommand = build.startCommand;
+  if (startCommand || !afterStart.isEmpty()) {
     QPointer<ChartChildWindow> target(child);
-    QTimer::singleShot(0, this, [this, target, startCommand] {
+    QTimer::singleShot(0, this, [this, target, startCommand, afterStart] {
       if (!target) return;
-      runChildCommand(target, startCommand, 0);
+      if (startCommand) runChildCommand(target, startCommand, 0);
       refreshMenuState();
+      // What the user should know about the chart, once it stands.
+      if (!afterStart.isEmpty()) ShowFamilyChartNotice(afterStart);
     });
   }
   return true;

@@ -17,6 +17,8 @@ class QMdiSubWindow;
 
 namespace q {
 
+struct ChartBuild;
+
 class FrameWindow : public QMainWindow {
   Q_OBJECT
  public:
@@ -33,6 +35,9 @@ class FrameWindow : public QMainWindow {
   // Builds a chart from a hand-off file or opens a chart file; true when a
   // chart window was made.
   bool buildOrOpen(const std::string& path);
+  // A chart from a family file through the New Chart dialog: `path`, or the
+  // file the dialog remembers (asking for one when there is none).
+  bool newChartFromFamilyFile(const std::string& path);
   // Asks every chart; true when none is left open.
   bool closeAllCharts();
 
@@ -59,6 +64,7 @@ class FrameWindow : public QMainWindow {
   void onSubWindowActivated(QMdiSubWindow* w);
   void syncActiveChart();
   void installMenuBar(MenuFamily f);
+  void cascadeCharts();
   void fillWindowList();
   void processRequests();
   void openDialog();
@@ -67,6 +73,8 @@ class FrameWindow : public QMainWindow {
   void saveGraphicFile();
   void bringToFront();
   void runChildCommand(ChartChildWindow* child, int command, intptr_t lParam);
+  bool showBuiltChart(const ChartBuild& build, const QString& title,
+                      const QString& afterStart = {});
 
   QMdiArea* mdi_;
   std::unique_ptr<MenuBars> menus_;

@@ -1,6 +1,7 @@
 #include "shell/menus.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QMenu>
 #include <QWidget>
 
@@ -21,6 +22,7 @@ Items helpMenu() {
 
 Items chartFileMenu() {
   return {item("&Open...\tCtrl+O", 101),
+          item("&New Chart from Family File...\tCtrl+N", 113),
           item("&Close\tCtrl+W", 102),
           item("&Save\tCtrl+S", 103),
           item("Save a &Copy...", 104),
@@ -121,8 +123,9 @@ bool checkable(int c) {
 
 const std::vector<MenuItemDef>& MenuDefinition(MenuFamily family) {
   static const Items frame{
-      popup("&File", {item("&Open...\tCtrl+O", 91), item("&Return To Tamsel", 93),
-                      item("E&xit\tCtrl+Q", 94)}),
+      popup("&File",
+            {item("&Open...\tCtrl+O", 91), item("&New Chart from Family File...\tCtrl+N", 113),
+             item("&Return To Tamsel", 93), item("E&xit\tCtrl+Q", 94)}),
       popup("&Help", helpMenu())};
   static const Items tree{popup("&File", chartFileMenu()), popup("&Edit", editMenu()),
                           popup("&Tree", treeMenu()),      popup("&View", viewMenu()),
@@ -138,6 +141,7 @@ const std::vector<MenuItemDef>& MenuDefinition(MenuFamily family) {
 }
 
 QKeySequence AcceleratorFor(MenuFamily family, int c) {
+  if (c == 113) return QKeySequence(Qt::CTRL | Qt::Key_N);  // every bar's New Chart
   if (family == MenuFamily::Frame) {
     if (c == 91) return QKeySequence(Qt::CTRL | Qt::Key_O);
     if (c == 94) return QKeySequence(Qt::CTRL | Qt::Key_Q);
@@ -212,6 +216,8 @@ MenuBars::MenuBars(QWidget* owner, std::function<void(int)> route)
 
 QMenu* MenuBars::build(MenuFamily f, const MenuItemDef& def, QWidget* owner) {
   auto* menu = new QMenu(def.text, owner);
+  // The checked items of one menu are choices of one setting: radio marks.
+  QActionGroup* choices = nullptr;
   for (const MenuItemDef& it : def.sub) {
     if (!it.sub.empty()) {
       menu->addMenu(build(f, it, owner));
@@ -225,6 +231,14 @@ QMenu* MenuBars::build(MenuFamily f, const MenuItemDef& def, QWidget* owner) {
       a->setData(c);
       a->setShortcuts(AcceleratorsFor(f, c));
       a->setCheckable(checkable(c));
+      if (checkable(c)) {
+        if (!choices) {
+          choices = new QActionGroup(menu);
+          // The chart's state sets the marks, so none may be checked too.
+          choices->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+        }
+        choices->addAction(a);
+      }
       connect(a, &QAction::triggered, this, [this, c] { route_(c); });
       actions_[index(f)].emplace(c, a);
     }

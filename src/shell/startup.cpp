@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "document/related_links.h"
+
 namespace q {
 
 ShellState& shellState() {
@@ -25,6 +27,7 @@ void SetProgramDirectory(ShellState& s, const std::string& dir) {
   s.handOverFile = JoinDirName(dir, "cheader.tmp");
   s.chartsDirectory = JoinDirName(dir, "CHARTS");
   s.helpFile = JoinDirName(dir, "vadu7m.hlp");
+  SetRelatedLinkFolder(dir);
 }
 
 bool WriteHandOverFile(const std::string& path, const FileSpec& location) {

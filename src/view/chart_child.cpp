@@ -81,8 +81,10 @@ void ChartChildWindow::becomeActive() {
     strip_->setZoom(d.zoom());
     strip_->setChartKind(d.chartKind());
   }
-  // Activating a chart always shows its top-left corner.
+  // Activating a chart always shows its top-left corner, and its keys
+  // scroll it.
   ResetChartView();
+  view_->setFocus(Qt::OtherFocusReason);
 }
 
 void ChartChildWindow::loseActive() {
@@ -95,8 +97,11 @@ void ChartChildWindow::updateTitle() {
   uint8_t* p = MemLock(doc_);
   MemUnlock(doc_);
   if (!p) return;
+  // One rule after Open, Save and Save a Copy: the file's name; Get Info
+  // shows the whole path.
   const FileSpec& file = ChartFileOf(doc_);
-  std::string title = ChartDocRef(p).hasFile() ? FileSpecName(file) : JoinPath(file);
+  std::string title = FileSpecName(file);
+  if (title.empty()) title = JoinPath(file);
   setWindowTitle(QString::fromLocal8Bit(title.c_str()));
 }
 
@@ -131,8 +136,11 @@ int ChartChildWindow::save(bool askForName) {
   if (!d) return 2;
   FileSpec file = ChartFileOf(doc_);
   if (askForName || !d.hasFile()) {
-    // A chart built from a hand-off file has no name of its own yet.
-    std::string start = d.hasFile() ? FileSpecName(file) : std::string();
+    // The chart's own name and folder; a chart built from a hand-off file
+    // is proposed beside it as a chart file of the same name.
+    FileSpec proposed = file;
+    proposed.extension = "cht";
+    std::string start = file.name.empty() ? std::string() : JoinPath(proposed);
     if (SaveFileDialog(this, kSaveChartSet, start, file) != 1) return 1;
   }
   // A failed save has been reported and leaves the chart as it was.

@@ -38,7 +38,7 @@ class ChartChildWindow : public QMdiSubWindow {
   void becomeActive();
   void loseActive();
 
-  // The title from the chart's file (its name once saved, else the full path).
+  // The title from the chart's file: its name.
   void updateTitle();
 
  protected:

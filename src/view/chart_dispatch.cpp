@@ -171,6 +171,8 @@ int DispatchChartCommand(int c, intptr_t) {
     if (int m = popupChoice(modes, 180 + d.dragMode())) ChartCommand(m);
   } else if (auto it = dialogCommands().find(c); it != dialogCommands().end()) {
     it->second(activeChildWindow());
+    // What a dialog changed shows as soon as it closes.
+    InvalidateChartView(activeChildWindow());
   } else if (c >= 601 && c <= 606) {
     // Posted after a chart is built: the shell also places its pictures.
     ShellRunStartCommand(c);

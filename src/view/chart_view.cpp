@@ -1,6 +1,7 @@
 #include "view/chart_view.h"
 
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -8,6 +9,7 @@
 #include <algorithm>
 
 #include "document/chart_doc.h"
+#include "render/render_pass.h"
 #include "view/mouse.h"
 #include "view/paint_chart.h"
 #include "view/status_strip.h"
@@ -22,6 +24,7 @@ int zoomOf(ChartDocRef d) { return std::clamp<int>(d.zoom(), kMinZoom, kMaxZoom)
 
 ChartView::ChartView(MemHandle doc, ChartChildWindow* child) : doc_(doc), child_(child) {
   setObjectName("chartView");
+  setFocusPolicy(Qt::StrongFocus);
   // An empty range disables a bar; it never disappears.
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -103,8 +106,15 @@ void ChartView::scrollContentsBy(int, int) {
   lastV_ = v;
 }
 
+void ChartView::invalidate() {
+  measureDue_ = true;
+  viewport()->update();
+}
+
 void ChartView::resizeEvent(QResizeEvent* e) {
   QAbstractScrollArea::resizeEvent(e);
+  // A chart window repaints whole on a new size, measuring first.
+  measureDue_ = true;
   updateSteps();
   uint8_t* p = MemLock(doc_);
   MemUnlock(doc_);
@@ -120,6 +130,12 @@ void ChartView::render(QPainter& painter, const QRect& exposed) {
   // Paint this view's chart whichever chart is active.
   CurrentDocScope scope(doc_);
   if (!CurrentDoc()) return;
+  // Sizes come from the texts on the reference context before anything is
+  // drawn, so the screen shows what a printout would. Scrolling only paints.
+  if (measureDue_) {
+    measureDue_ = false;
+    MeasureChart();
+  }
   painter.setClipRect(exposed);
   PaintChartView(painter, viewport()->rect());
   // The page grid has just counted the pages the chart covers.
@@ -146,17 +162,35 @@ void ChartView::paintNow() {
   render(painter, image.rect());
 }
 
-void ChartView::mousePressEvent(QMouseEvent* e) {
-  // Both buttons go to the mouse dispatcher, which tells double clicks itself.
+void ChartView::mousePressEvent(QMouseEvent* e) { dispatchPress(e); }
+
+// The window system reports the second press of a double click as a double
+// click instead of a press. It goes to the dispatcher like any press: the
+// dispatcher's own double-click memory decides what the press means.
+void ChartView::mouseDoubleClickEvent(QMouseEvent* e) { dispatchPress(e); }
+
+void ChartView::keyPressEvent(QKeyEvent* e) {
+  // The arrows and the page keys move the bars (a line is an inch, a page
+  // the view less 20 pixels); Home goes to the top-left corner, End to the
+  // bottom.
+  if (e->modifiers() == Qt::NoModifier && (e->key() == Qt::Key_Home || e->key() == Qt::Key_End)) {
+    if (e->key() == Qt::Key_Home)
+      horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+    verticalScrollBar()->triggerAction(e->key() == Qt::Key_Home ? QAbstractSlider::SliderToMinimum
+                                                                : QAbstractSlider::SliderToMaximum);
+    e->accept();
+    return;
+  }
+  QAbstractScrollArea::keyPressEvent(e);
+}
+
+void ChartView::dispatchPress(QMouseEvent* e) {
   setFocus();
   e->accept();
+  // Both buttons go to the mouse dispatcher.
   if (e->button() != Qt::LeftButton && e->button() != Qt::RightButton) return;
   CurrentDocScope scope(doc_);
   OnViewButtonDown(this, e->position().toPoint(), e->buttons() | e->button(), e->modifiers());
 }
-
-// The platform's double click follows a press that the dispatcher has
-// already recognised as one; taking it again would act twice.
-void ChartView::mouseDoubleClickEvent(QMouseEvent* e) { e->accept(); }
 
 }  // namespace q

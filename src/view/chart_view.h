@@ -26,6 +26,8 @@ class ChartView : public QAbstractScrollArea {
   bool setScrollMaxima(int maxH, int maxV);
   // Paints at once, so that the render pass gathers the chart's extent.
   void paintNow();
+  // The chart changed: every record is measured again before the next paint.
+  void invalidate();
 
  protected:
   void paintEvent(QPaintEvent* e) override;
@@ -33,8 +35,10 @@ class ChartView : public QAbstractScrollArea {
   void scrollContentsBy(int dx, int dy) override;
   void mousePressEvent(QMouseEvent* e) override;
   void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
  private:
+  void dispatchPress(QMouseEvent* e);
   void render(QPainter& p, const QRect& exposed);
   void updateSteps();
 
@@ -42,6 +46,7 @@ class ChartView : public QAbstractScrollArea {
   ChartChildWindow* child_;
   int lastH_ = 0, lastV_ = 0;
   bool settingPositions_ = false;
+  bool measureDue_ = true;
 };
 
 }  // namespace q

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTimer>
@@ -38,6 +39,7 @@ namespace q {
 namespace {
 
 DoubleClickMemory g_clicks;
+QPointer<QTimer> g_popup;  // a Control press's popup, waiting for the double-click time
 ChartView* g_view = nullptr;
 Qt::MouseButtons g_buttons;
 Qt::KeyboardModifiers g_modifiers;
@@ -155,9 +157,21 @@ void emptySpace(ChartView* v, int px, int py, bool isDouble) {
     return;
   }
   if (g_modifiers & Qt::ControlModifier) {
-    // The Drag popup (tree charts) or the Sort popup (timelines).
-    if (ChartChildWindow* child = activeChildWindow())
-      child->command(IsTimelineKind(d.chartKind()) ? 714 : 715);
+    // The Drag popup (tree charts) or the Sort popup (timelines), once the
+    // double-click time has passed without another press. A timeline bar
+    // takes only double clicks, so the first press of a Control double click
+    // on a bar lands here; its second press belongs to the bar.
+    QPointer<ChartChildWindow> child = activeChildWindow();
+    if (!child) return;
+    const int command = IsTimelineKind(d.chartKind()) ? 714 : 715;
+    g_popup = new QTimer(child);
+    g_popup->setSingleShot(true);
+    QObject::connect(g_popup, &QTimer::timeout, g_popup, [child, command] {
+      g_popup->deleteLater();
+      g_popup = nullptr;
+      if (child) child->command(command);
+    });
+    g_popup->start(QGuiApplication::styleHints()->mouseDoubleClickInterval());
     return;
   }
   QPoint c = v->chartPointAt(QPoint(px, py));
@@ -320,6 +334,8 @@ int OnViewButtonDown(ChartView* view, QPoint pixel, Qt::MouseButtons held,
                      Qt::KeyboardModifiers modifiers) {
   ChartDocRef d = CurrentDoc();
   if (!view || !d) return 0;
+  // Any further press takes the place of a popup still waiting.
+  delete g_popup.data();
   PressScope scope;
   g_view = view;
   g_buttons = held;

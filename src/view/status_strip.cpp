@@ -244,8 +244,12 @@ void StatusStrip::paintEvent(QPaintEvent*) {
   p.drawPixmap(114, 2, icon(IsTimelineKind(kind_) ? Icon::Sort : Icon::Tree));
   p.setPen(Qt::black);
   p.drawText(QRect(14, 1, 36, 15), Qt::AlignCenter, QString::number(pages_));
-  p.drawText(QRect(64, 1, 38, 15), Qt::AlignCenter, QStringLiteral("%1:1").arg(zoom_));
-  p.drawText(QRect(124, 1, 68, 15), Qt::AlignCenter, mode_);
+  // Each text keeps clear of its field's drop-down mark; a mode text too
+  // long for the room left is shortened.
+  p.drawText(QRect(64, 1, 33, 15), Qt::AlignCenter, QStringLiteral("%1:1").arg(zoom_));
+  const QRect modeRoom(124, 1, 62, 15);
+  p.drawText(modeRoom, Qt::AlignCenter,
+             p.fontMetrics().elidedText(mode_, Qt::ElideRight, modeRoom.width()));
   if (showsPressed()) {
     // Inverted while held down, as a button shows its press.
     p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);

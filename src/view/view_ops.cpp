@@ -17,7 +17,7 @@ ChartChildWindow* activeChildWindow() { return g_active; }
 void SetActiveChildWindow(ChartChildWindow* child) { g_active = child; }
 
 void InvalidateChartView(ChartChildWindow* child) {
-  if (child && child->view()) child->view()->viewport()->update();
+  if (child && child->view()) child->view()->invalidate();
 }
 
 void ResetChartExtent() {

@@ -20,6 +20,7 @@ constexpr int kScrollMargin = 5;  // pixels beyond the last page
 ChartChildWindow* activeChildWindow();
 void SetActiveChildWindow(ChartChildWindow* child);
 
+// Repaints the chart after a change, measuring every record first.
 void InvalidateChartView(ChartChildWindow* child);
 void ResetChartExtent();
 void SetScrollOrigin(int32_t x, int32_t y);

@@ -27,6 +27,7 @@ struct RelatedLinksTest : ::testing::Test {
   ChartDocRef doc;
 
   void SetUp() override {
+    SetRelatedLinkFolder("");
     ApplyPreferenceDefaults(prefs());
     handle = NewChartDoc();
     SetCurrentDoc(handle);
@@ -71,25 +72,30 @@ TEST_F(RelatedLinksTest, WritesThreeLinesBesideTheChart) {
       {kTimeline, 5, "F5"},
       {kPedigreeWithSiblings, 2147483647, "F2147483647"},
   };
+  // In the program folder, whatever the chart's own name and folder.
+  test::TempDir program;
+  SetRelatedLinkFolder(program.path());
   setChartFile(dir.file("family.cht"));
   for (const Case& k : cases) {
     SCOPED_TRACE(k.third);
     doc.chartKind() = k.kind;
     ASSERT_EQ(WriteRelatedLink(k.link), 0);
-    // The chart's extension stays on the file name.
-    EXPECT_EQ(readFile(dir.file("p~rlink.txt.cht")),
+    EXPECT_EQ(readFile(program.file("p~rlink.txt")),
               std::string("RLINK\rSmith family\r") + k.third + "\r");
   }
-  // A chart file without an extension gives the plain name; a missing folder
-  // is made.
-  setChartFile(dir.file("new/family"));
+  EXPECT_FALSE(FileExists(dir.file("p~rlink.txt")));
+  EXPECT_FALSE(FileExists(dir.file("p~rlink.txt.cht")));
+  // With no program folder known, beside the chart under the same name; a
+  // missing folder is made.
+  SetRelatedLinkFolder("");
+  setChartFile(dir.file("new/family.cht"));
   ASSERT_EQ(WriteRelatedLink(9), 0);
   EXPECT_EQ(readFile(dir.file("new/p~rlink.txt")), "RLINK\rSmith family\rF9\r");
 }
 
 TEST_F(RelatedLinksTest, NothingIsWrittenWithoutRootNameLinkOrFolder) {
   setChartFile(dir.file("family.cht"));
-  const std::string target = dir.file("p~rlink.txt.cht");
+  const std::string target = dir.file("p~rlink.txt");
   doc.rootName() = "";
   EXPECT_EQ(WriteRelatedLink(42), 1);
   doc.rootName() = "Smith family";

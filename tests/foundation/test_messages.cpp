@@ -71,12 +71,12 @@ TEST(ShowMessageTest, DeleteBoxNamesTheRelativesOfTheChartKind) {
     uint16_t kind;
     const char* text;
   };
-  const Case cases[] = {{kPedigree, "Delete the box and any ancestor?"},
-                        {kPedigreeWithSiblings, "Delete the box and any ancestor?"},
-                        {kDescendant, "Delete the box and any descendant?"},
-                        {kEnhancedHourglass, "Delete the box and any descendant?"},
-                        {kTimeline, "Delete the box and any ?"},
-                        {kSinglePagePedigree, "Delete the box and any ?"}};
+  const Case cases[] = {{kPedigree, "Delete the box and any ancestors?"},
+                        {kPedigreeWithSiblings, "Delete the box and any ancestors?"},
+                        {kDescendant, "Delete the box and any descendants?"},
+                        {kEnhancedHourglass, "Delete the box and any descendants?"},
+                        {kTimeline, "Delete the box?"},
+                        {kSinglePagePedigree, "Delete the box?"}};
   for (const Case& c : cases) {
     test::ScopedUi s;
     CurrentChart chart(c.kind);
@@ -94,7 +94,7 @@ TEST(ShowMessageTest, DeleteBoxNamesTheRelativesOfTheChartKind) {
     }
   }
   test::ScopedUi s;
-  EXPECT_EQ(MessageText(kMsgDeleteBox), "Delete the box and any ?");  // no chart
+  EXPECT_EQ(MessageText(kMsgDeleteBox), "Delete the box?");  // no chart
 }
 
 TEST(ShowMessageTest, SaveChangesNamesTheChartFile) {
@@ -150,8 +150,12 @@ TEST(ShowMessageTest, OneButtonMessages) {
 
 TEST(ShowMessageTest, TextArgumentsLineBreaksAndMissingEntries) {
   test::ScopedUi s;
-  // A text argument for a message without a placeholder changes nothing.
-  EXPECT_EQ(MessageText(kMsgCannotOpen, "x.cht"), "Quorrel is unable to open this file.");
+  // A text argument for a message without a placeholder changes nothing,
+  // except that the two messages about a file name it on a line of its own.
+  EXPECT_EQ(MessageText(kMsgNoPrinter, "x.cht"), "No printer is selected.");
+  EXPECT_EQ(MessageText(kMsgCannotOpen, "x.cht"), "Quorrel is unable to open this file.\nx.cht");
+  EXPECT_EQ(MessageText(kMsgFileNotFound, "/a b/x.cht"), "File not found.\n/a b/x.cht");
+  EXPECT_EQ(MessageText(kMsgFileNotFound), "File not found.");
   // The carriage return in the entry is a line break; the command line gets '\n'.
   EXPECT_EQ(MessageText(kMsgCopyMemory),
             "There is not enough memory to copy the chart.\nTo free up system memory, quit any "

@@ -53,7 +53,7 @@ TEST(StringTable, Fields) {
   EXPECT_EQ(StringField(1500, 2, 1), "11,12,33,12");
   EXPECT_FALSE(StringField(1500, 2, 2).has_value());
   EXPECT_EQ(StringField(1003, 0, 3), "Perspective Event");
-  EXPECT_EQ(StringField(1002, 0, 2), "and its siblings and ancestors");
+  EXPECT_EQ(StringField(1002, 0, 2), " and any siblings and ancestors");
 }
 
 TEST(StringTable, ChartKindNamesComeFromTheTable) {

@@ -3,6 +3,8 @@
 #include <QStyleHints>
 #include <QTest>
 #include <QTimer>
+#include <cstdlib>
+#include <map>
 #include <memory>
 
 #include "controls/kit.h"
@@ -13,6 +15,7 @@
 #include "document/chart_file.h"
 #include "gui/dialog_steps.h"
 #include "gui/test_frame_support.h"
+#include "gui/view_input.h"
 #include "render/caption_painter.h"
 #include "render/render_pass.h"
 #include "support/recording_context.h"
@@ -31,15 +34,6 @@ namespace {
 // Runs the steps on the Caption dialog once it is on screen, one per turn of
 // the event loop.
 using test::WhenShown;
-
-// A real press on the view, moved along `path` and released at its end.
-void Drag(QWidget* vp, QPoint from, std::vector<QPoint> path) {
-  QTimer::singleShot(0, vp, [vp, path] {
-    for (QPoint p : path) QTest::mouseMove(vp, p);
-    QTest::mouseRelease(vp, Qt::LeftButton, {}, path.back());
-  });
-  QTest::mousePress(vp, Qt::LeftButton, {}, from);
-}
 
 void SetText(DialogHost& d, const char* text) {
   auto* edit = qobject_cast<StyledEdit*>(d.control(102));
@@ -253,7 +247,7 @@ TEST_F(CaptionTest, APressOnTheViewDragsTheCaptionAboveTheBoxes) {
   EXPECT_TRUE(child->statusStrip()->text().isEmpty());
 
   // A drag of 2 pixels leaves it where it is and takes no undo step.
-  QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20);
+  Pause();
   RecordUndo(0, 0);
   const QPoint now = middle(i);
   Drag(vp, now, {now + QPoint(2, 2)});
@@ -311,4 +305,56 @@ TEST_F(CaptionTest, APointerColourGivesAPointerOnTheLeft) {
   ASSERT_EQ(AddCaption(frame), kCaptionOk);
   EXPECT_EQ(copy(1).pointerColor(), 80);
   EXPECT_EQ(copy(1).pointerMode(), 0);
+}
+
+// Every picker of the dialog carries a label on its left, on its own row.
+TEST_F(CaptionTest, EveryPickerCarriesALabel) {
+  std::map<int, QString> labels;
+  WhenShown({[&](DialogHost& d) {
+               if (const char* dir = std::getenv("QUORREL_GRAB_DIR"))
+                 d.grab().save(QStringLiteral("%1/caption.png").arg(dir));
+               for (int id : {103, 105, 107, 109, 111, 113, 115, 117, 119, 122, 124}) {
+                 const QRect b = d.control(id)->geometry();
+                 for (QWidget* w : d.findChildren<QWidget*>()) {
+                   const QRect r = w->geometry();
+                   if (w == d.control(id) || !w->isVisible() || r.right() >= b.left() ||
+                       b.left() - r.right() > 12 || r.center().y() < b.top() ||
+                       r.center().y() > b.bottom())
+                     continue;
+                   if (auto* l = qobject_cast<KitLabel*>(w)) labels[id] = l->text();
+                 }
+               }
+             },
+             [](DialogHost& d) { d.command(2); }});
+  ASSERT_EQ(AddCaption(frame), 2);
+  const std::map<int, QString> expected{{103, "Fill:"},  {105, "Border:"}, {107, "Width:"},
+                                        {109, "Color:"}, {111, "Depth:"},  {113, "Color:"},
+                                        {115, "Width:"}, {117, "Tip:"},    {119, "Side:"},
+                                        {122, "Color:"}, {124, "Size:"}};
+  EXPECT_EQ(labels, expected);
+}
+
+// The Sample tab shows the caption at its real size in the middle.
+TEST_F(CaptionTest, TheSampleTabCentresTheCaption) {
+  QRect drawn;
+  QPoint middle;
+  WhenShown({[](DialogHost& d) { SetText(d, "In the middle"); },
+             [](DialogHost& d) {
+               SetTabId(qobject_cast<TabStrip*>(d.control(101)), 2);
+               d.command(101);
+             },
+             [&](DialogHost& d) {
+               QWidget* sample = d.control(132);
+               const QImage image = sample->grab().toImage();
+               middle = image.rect().center();
+               for (int y = 0; y < image.height(); ++y)
+                 for (int x = 0; x < image.width(); ++x)
+                   if (image.pixel(x, y) != qRgb(255, 255, 255)) drawn |= QRect(x, y, 1, 1);
+             },
+             [](DialogHost& d) { d.command(2); }});
+  ASSERT_EQ(AddCaption(frame), 2);
+  ASSERT_FALSE(drawn.isEmpty());
+  EXPECT_LE(std::abs(drawn.center().x() - middle.x()), 3) << drawn.x() << "," << drawn.width();
+  EXPECT_LE(std::abs(drawn.center().y() - middle.y()), 3) << drawn.y() << "," << drawn.height();
+  EXPECT_GT(drawn.width(), 40);  // the text at its size, not a sliver
 }

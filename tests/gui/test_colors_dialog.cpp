@@ -204,6 +204,8 @@ TEST_F(ColorsTest, TimelineModeOffersNoBorderColour) {
       [this](DialogHost& d) {
         EXPECT_FALSE(d.control(109)->isVisible());
         EXPECT_FALSE(d.control(110)->isVisible());
+        ASSERT_NE(d.control(130), nullptr);  // the "Border:" label
+        EXPECT_FALSE(d.control(130)->isVisible());
         d.command(109);  // even when sent, nothing is picked
         EXPECT_EQ(colorCalls, 0);
         Click(d, 1);

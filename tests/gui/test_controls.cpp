@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QStyleHints>
 #include <QTest>
+#include <cstdlib>
 
 #include "controls/kit_controls.h"
 #include "controls/kit_factory.h"
@@ -46,6 +47,23 @@ TEST(KitControls, TemplateTextsGiveTheOptions) {
   EXPECT_EQ(label.text(), "Font:");
   EXPECT_TRUE(label.options().bold && label.options().right);
   EXPECT_EQ(LabelAlignment(label.options()) & Qt::AlignHorizontal_Mask, Qt::AlignRight);
+}
+
+// The Edit Box buttons carry pictures of their own, not the sign of a
+// button that opens a choice.
+TEST(KitControls, ButtonPicturesOfTheirOwn) {
+  test::GuiApp();
+  const QImage fallback = KitPicture(9999).toImage();
+  std::vector<QImage> seen;
+  for (int n : {1201, 1202, 1203}) {
+    const QImage picture = KitPicture(n).toImage();
+    EXPECT_EQ(picture.size(), fallback.size()) << n;  // three states side by side
+    EXPECT_NE(picture, fallback) << n;
+    for (const QImage& other : seen) EXPECT_NE(picture, other) << n;
+    seen.push_back(picture);
+    if (const char* dir = std::getenv("QUORREL_GRAB_DIR"))
+      picture.save(QStringLiteral("%1/picture%2.png").arg(QString::fromLocal8Bit(dir)).arg(n));
+  }
 }
 
 TEST(KitControls, DialogsMakeEveryKindFromItsTemplateText) {

@@ -146,17 +146,29 @@ int SampleValue(DialogHost& d, int id) {
 
 TEST_F(EditBoxDialogTest, CancelLeavesTheBoxByteForByte) {
   const std::vector<uint8_t> before = Stored(1);
-  colors = {40};
-  int r = Drive([] { return EditBoxDialog(nullptr, 1, false); },
-                [](DialogHost& d) {
-                  Click(d, 105);
-                  Click(d, 109);
-                  EXPECT_EQ(SampleValue(d, 106), 40);
-                  qobject_cast<StyledEdit*>(d.control(104))->setStyledText("Changed");
-                  Click(d, 2);
-                });
-  EXPECT_EQ(r, 2);
-  EXPECT_EQ(Stored(1), before);
+  // Cancel clicked, Return while Cancel has the focus, and Esc.
+  const std::vector<std::function<void(DialogHost&)>> cancels = {
+      [](DialogHost& d) { Click(d, 2); },
+      [](DialogHost& d) {
+        d.control(2)->setFocus();
+        QTest::keyClick(d.control(2), Qt::Key_Return);
+      },
+      [](DialogHost& d) { QTest::keyClick(&d, Qt::Key_Escape); },
+  };
+  for (size_t k = 0; k < cancels.size(); ++k) {
+    SCOPED_TRACE(k);
+    colors = {40};
+    int r = Drive([] { return EditBoxDialog(nullptr, 1, false); },
+                  [&](DialogHost& d) {
+                    Click(d, 105);
+                    Click(d, 109);
+                    EXPECT_EQ(SampleValue(d, 106), 40);
+                    qobject_cast<StyledEdit*>(d.control(104))->setStyledText("Changed");
+                    cancels[k](d);
+                  });
+    EXPECT_EQ(r, 2);
+    EXPECT_EQ(Stored(1), before);
+  }
 }
 
 TEST_F(EditBoxDialogTest, OkWithoutEditsKeepsTextsWithGuillemets) {

@@ -15,6 +15,7 @@
 #include "shell/file_dialogs.h"
 #include "shell/help.h"
 #include "shell/welcome.h"
+#include "view/chart_child.h"
 
 using namespace q;
 using namespace q::test;
@@ -61,8 +62,13 @@ TEST(FileDialogs, ConfigurationsComeFromTheStringTable) {
     const char* suffix;
     QStringList filters;
   } cases[] = {
-      {false, 1, "Open Chart File", "cht", {"Chart File (*.cht)"}},
+      {false,
+       1,
+       "Open Chart File",
+       "cht",
+       {"Charts and hand-off files (*.cht *.lo *.txt *.ged *.gramps)", "All files (*)"}},
       {false, 2, "Open Perspectives File", "txt", {"Perspectives File (*.tlp)"}},
+      {false, 3, "Open Family File", "ged", {"Family File (*.ged *.gramps)"}},
       {true, 7, "Save Chart File", "cht", {"Chart File (*.cht)"}},
       {true, 11, "Save Perspectives File", "txt", {"Perspectives File (*.tlp)"}},
       {true,
@@ -80,7 +86,7 @@ TEST(FileDialogs, ConfigurationsComeFromTheStringTable) {
     EXPECT_EQ(got.filters, c.filters);
   }
   // Each dialog knows only its own sets.
-  for (auto [save, set] : {std::pair{false, 0}, {false, 3}, {false, 7}, {true, 1}, {true, 8}})
+  for (auto [save, set] : {std::pair{false, 0}, {false, 4}, {false, 7}, {true, 1}, {true, 8}})
     EXPECT_FALSE(FileDialogConfigFor(save, set).valid) << save << " " << set;
   GuiApp();
   FileSpec file;
@@ -114,9 +120,12 @@ TEST_F(FrameTest, OpenDialogStartsInTheChartsFolderAndOpensTheChosenFile) {
   EXPECT_TRUE(pick.seen);
   EXPECT_EQ(title, "Open Chart File");
   EXPECT_EQ(dir.toStdString(), shellState().chartsDirectory);
-  EXPECT_EQ(filters, QStringList{"Chart File (*.cht)"});
+  EXPECT_EQ(filters,
+            (QStringList{"Charts and hand-off files (*.cht *.lo *.txt *.ged *.gramps)", "All files (*)"}));
   ASSERT_EQ(frame->charts().size(), 1);
-  EXPECT_EQ(frame->activeChart()->windowTitle().toStdString(), chosen);
+  // The title is the file's name.
+  EXPECT_EQ(frame->activeChart()->windowTitle().toStdString(),
+            std::filesystem::path(chosen).filename().string());
 
   // Cancelled, nothing more is opened.
   OnModal cancel([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
@@ -172,6 +181,30 @@ TEST_F(FrameTest, SaveGraphicDialogProposesUntitledAndTheFilterGivesTheExtension
   EXPECT_EQ(SaveFileDialog(frame, kSavePerspectivesSet, "", out), 1);
   EXPECT_EQ(proposed, "");
   EXPECT_EQ(FileSpecName(out), "events.tlp");
+}
+
+// Save and Save a Copy start in the chart's folder with its name; a chart
+// built from a hand-off file is proposed beside it as a chart file.
+TEST_F(FrameTest, SavingProposesTheChartsOwnNameAndFolder) {
+  std::filesystem::create_directories(home.file("family"));
+  const std::string handoff = home.file("family/weiss.txt");
+  std::filesystem::copy_file(Sample("descendant.txt"), handoff);
+  ChartChildWindow* child = build(handoff);
+  ASSERT_NE(child, nullptr);
+  for (int command : {103, 104}) {
+    SCOPED_TRACE(command);
+    QString folder, name;
+    OnModal cancel([&](QWidget* w) {
+      auto* d = qobject_cast<QFileDialog*>(w);
+      ASSERT_NE(d, nullptr);
+      folder = d->directory().absolutePath();
+      name = d->findChild<QLineEdit*>("fileNameEdit")->text();
+      static_cast<QDialog*>(d)->reject();
+    });
+    EXPECT_EQ(child->command(command), 1);  // the dialog was cancelled
+    EXPECT_EQ(folder.toStdString(), home.file("family"));
+    EXPECT_EQ(name, "weiss.cht");
+  }
 }
 
 TEST(Welcome, ClosesByItselfWhenItsTimerRunsOut) {

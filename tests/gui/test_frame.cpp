@@ -48,7 +48,7 @@ TEST_P(BuildFromHandoff, Command701MakesOneChartWindowWithItsMenuBar) {
   ASSERT_NE(child, nullptr);
   EXPECT_TRUE(messages.ui.messages.empty());
   EXPECT_EQ(frame->charts().size(), 1);
-  EXPECT_EQ(child->windowTitle().toStdString(), path);
+  EXPECT_EQ(child->windowTitle().toStdString(), c.sample);  // the file's name
   EXPECT_TRUE(child->isVisible());
   EXPECT_EQ(frame->installedFamily(), c.family);
   EXPECT_EQ(MenuTitles(frame),
@@ -88,8 +88,12 @@ TEST_F(FrameTest, FailedBuildsLeaveNothingBehind) {
     QApplication::processEvents();
     ASSERT_EQ(messages.ui.messages.size(), 1u) << c.path;
     EXPECT_EQ(messages.ui.messages[0].number, c.message);
+    // The file named on a line of its own.
     if (c.message == 17) {
-      EXPECT_EQ(messages.ui.messages[0].text, "File not found.");
+      EXPECT_EQ(messages.ui.messages[0].text, "File not found.\r" + c.path);
+    }
+    if (c.message == 5) {
+      EXPECT_EQ(messages.ui.messages[0].text, "Quorrel is unable to open this file.\r" + c.path);
     }
     EXPECT_EQ(frame->charts().size(), 1) << c.path;
     EXPECT_EQ(frame->activeChart(), first);
@@ -140,4 +144,20 @@ TEST_F(FrameTest, CloseAllAsksEachChartAndExitStopsWhileOneRefuses) {
   EXPECT_FALSE(frame->isVisible());
   EXPECT_EQ(frame->installedFamily(), MenuFamily::Frame);
   EXPECT_EQ(CurrentDocHandle(), 0u);
+}
+
+// A chart converted from an older file is modified from the start, so that
+// closing it offers to save it in today's format; a current one is not.
+TEST_F(FrameTest, AConvertedOlderChartStaysModified) {
+  const struct {
+    std::string path;
+    uint16_t modified;
+  } cases[] = {{SourceDir() + "/fuzz/corpus/older_chart_file/sample.cht", 1},
+               {SourceDir() + "/tests/cli/data/tree.cht", 0}};
+  for (const auto& c : cases) {
+    ChartChildWindow* child = build(c.path);
+    ASSERT_NE(child, nullptr) << c.path;
+    EXPECT_EQ(docOf(child).modified(), c.modified) << c.path;
+    EXPECT_EQ(docOf(child).hasFile(), 1) << c.path;
+  }
 }

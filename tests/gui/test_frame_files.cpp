@@ -119,7 +119,9 @@ TEST_F(FrameFilesTest, DroppedChartAndHandoffFilesOpenOthersAreRefused) {
   ASSERT_TRUE(SpinUntil([&] { return frame->charts().size() == 2; }));
   QStringList titles;
   for (ChartChildWindow* c : frame->charts()) titles << c->windowTitle();
-  EXPECT_EQ(titles, (QStringList{QString::fromStdString(handoff), QString::fromStdString(chart)}));
+  // Each window is named by its file's name.
+  EXPECT_EQ(titles, (QStringList{QString::fromStdString(std::filesystem::path(handoff).filename()),
+                                 QString::fromStdString(std::filesystem::path(chart).filename())}));
   EXPECT_TRUE(messages.ui.messages.empty());
 
   // No window inside the frame takes a drop for itself, so a file dropped
@@ -157,11 +159,12 @@ TEST_F(FrameFilesTest, TheLastFourFilesOpenedSitAboveExitNewestFirst) {
   const int before = static_cast<int>(frame->charts().size());
   frame->routeCommand(kFirstRecentCommand + 2);
   EXPECT_EQ(frame->charts().size(), before + 1);
-  EXPECT_EQ(frame->activeChart()->windowTitle().toStdString(), files[3]);
+  EXPECT_EQ(frame->activeChart()->windowTitle().toStdString(),
+            std::filesystem::path(files[3]).filename().string());
   std::filesystem::remove(files[2]);
   frame->routeCommand(kFirstRecentCommand + 3);
   ASSERT_EQ(messages.ui.messages.size(), 1u);
-  EXPECT_EQ(messages.ui.messages[0].text, "File not found.");
+  EXPECT_EQ(messages.ui.messages[0].text, "File not found.\r" + files[2]);
   EXPECT_EQ(RecentFiles(), (std::vector<std::string>{files[3], files[1], files[4]}));
   EXPECT_EQ(RecentItems(frame, MenuFamily::Tree).size(), 3);
   frame->routeCommand(kFirstRecentCommand + 3);  // no fourth entry now: nothing happens

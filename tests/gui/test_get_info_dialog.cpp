@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFormLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -8,6 +9,7 @@
 
 #include "dialogs/get_info_dialog.h"
 #include "document/chart_doc.h"
+#include "document/chart_file.h"
 #include "document/preferences.h"
 #include "foundation/record_list.h"
 #include "gui/gui_app.h"
@@ -42,6 +44,7 @@ struct GetInfoDialogTest : ::testing::Test {
 }  // namespace
 
 TEST_F(GetInfoDialogTest, ShowsTheFiguresOfTheCurrentChart) {
+  SplitPath("/charts/family/weiss.cht", CurrentChartFile());
   GetInfoDialog dialog;
   EXPECT_EQ(dialog.windowTitle(), "Information");
   EXPECT_EQ(dialog.value(102), nullptr);
@@ -51,6 +54,15 @@ TEST_F(GetInfoDialogTest, ShowsTheFiguresOfTheCurrentChart) {
   EXPECT_EQ(dialog.value(105)->text(), "0 x 0");
   EXPECT_EQ(dialog.value(109)->text(), "Timeline/Descendants");
   EXPECT_EQ(dialog.value(111)->text(), "0");
+  // A timeline's span is in years; the whole path of the file heads the list.
+  auto* form = dialog.findChild<QFormLayout*>();
+  ASSERT_NE(form, nullptr);
+  auto* label = qobject_cast<QLabel*>(form->labelForField(dialog.value(110)));
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->text(), "Years:");
+  auto* file = dialog.findChild<QLabel*>("chartFile");
+  ASSERT_NE(file, nullptr);
+  EXPECT_EQ(file->text(), "/charts/family/weiss.cht");
 }
 
 TEST_F(GetInfoDialogTest, CloseAndEscape) {

@@ -20,6 +20,7 @@
 #include "foundation/record_list.h"
 #include "gui/dialog_steps.h"
 #include "gui/gui_app.h"
+#include "render/palette.h"
 #include "render/presets.h"
 #include "support/test_ports.h"
 #include "tree/undo.h"
@@ -122,6 +123,8 @@ TEST_F(ChartDialogs, LinesShowsTheTabsOfTheChartKind) {
 
 TEST_F(ChartDialogs, LinesChangeStoresOnlyTheTabShown) {
   const uint16_t connectColor = doc.connectLine().color();
+  QString shownWidth, shownType;
+  QColor shownColour;
   color = 50;
   lineWidth = 3;
   WhenShown({Press(101),  // colour on "Connect": dropped by the tab switch
@@ -129,9 +132,20 @@ TEST_F(ChartDialogs, LinesChangeStoresOnlyTheTabShown) {
                SetTabId(Tabs(d), 1);
                d.command(100);
              },
-             Press(103), Press(1)});
+             Press(103),
+             [&](DialogHost& d) {
+               // The fields show the values chosen, not their own names.
+               shownWidth = qobject_cast<PopupField*>(d.control(103))->text();
+               shownType = qobject_cast<PopupField*>(d.control(105))->text();
+               shownColour = qobject_cast<PopupField*>(d.control(101))->swatch();
+             },
+             Press(1)});
   RecordUndo(0, kUndoMoveBox);
   EXPECT_EQ(RunLinesDialog(), 1);
+  EXPECT_EQ(shownWidth.toStdString(), LineWidthCodes().label(3));
+  EXPECT_EQ(shownType.toStdString(), LinePatternCodes().label(doc.spouseLine().pattern()));
+  const Rgb spouse = PaletteRgb(doc.spouseLine().color());
+  EXPECT_EQ(shownColour, QColor(spouse.r, spouse.g, spouse.b));
   EXPECT_EQ(doc.undo(), 0u);  // the lines moved: the old step no longer fits
   EXPECT_EQ(doc.connectLine().color(), connectColor);
   EXPECT_EQ(doc.spouseLine().width(), 3);
@@ -274,14 +288,18 @@ TEST_F(ChartDialogs, FrameOkWritesTheLinesAndCancelChangesNothing) {
   EXPECT_EQ(doc.modified(), 0);
 
   QString widthText;
+  QColor colour;
   auto ok = edit;
   ok.push_back([&](DialogHost& d) {
     widthText = qobject_cast<PopupField*>(d.control(110))->text();
+    colour = qobject_cast<PopupField*>(d.control(111))->swatch();
     d.command(1);
   });
   WhenShown(ok);
   EXPECT_EQ(RunEditFrameDialog(), 1);
   EXPECT_EQ(widthText, "2 Wide");
+  const Rgb chosen = PaletteRgb(42);
+  EXPECT_EQ(colour, QColor(chosen.r, chosen.g, chosen.b));  // the colour, not "Color"
   FrameLineRef inside = doc.frameInside();
   EXPECT_EQ(inside.width(), 2);
   EXPECT_EQ(inside.color(), 42);

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QActionGroup>
 #include <QClipboard>
 #include <QImage>
 #include <QMdiArea>
@@ -22,6 +23,10 @@ TEST_F(FrameTest, EveryItemCarriesItsCommandTextAndKey) {
   } cases[] = {
       {MenuFamily::Frame, 91, "&Open...\tCtrl+O", QKeySequence(Qt::CTRL | Qt::Key_O)},
       {MenuFamily::Frame, 94, "E&xit\tCtrl+Q", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+      {MenuFamily::Frame, 113, "&New Chart from Family File...\tCtrl+N",
+       QKeySequence(Qt::CTRL | Qt::Key_N)},
+      {MenuFamily::Timeline, 113, "&New Chart from Family File...\tCtrl+N",
+       QKeySequence(Qt::CTRL | Qt::Key_N)},
       {MenuFamily::Frame, 40022, "&Contents...\tF1", QKeySequence(Qt::Key_F1)},
       {MenuFamily::Tree, 102, "&Close\tCtrl+W", QKeySequence(Qt::CTRL | Qt::Key_W)},
       {MenuFamily::Tree, 106, "&Get Info...\tCtrl+I", QKeySequence(Qt::CTRL | Qt::Key_I)},
@@ -46,9 +51,9 @@ TEST_F(FrameTest, EveryItemCarriesItsCommandTextAndKey) {
   for (QAction* a : m.commandActions(MenuFamily::Timeline))
     EXPECT_NE(a->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T)) << a->data().toInt();
   // Every item of the three bars.
-  EXPECT_EQ(m.commandActions(MenuFamily::Frame).size(), 7);
-  EXPECT_EQ(m.commandActions(MenuFamily::Tree).size(), 66);
-  EXPECT_EQ(m.commandActions(MenuFamily::Timeline).size(), 73);
+  EXPECT_EQ(m.commandActions(MenuFamily::Frame).size(), 8);
+  EXPECT_EQ(m.commandActions(MenuFamily::Tree).size(), 67);
+  EXPECT_EQ(m.commandActions(MenuFamily::Timeline).size(), 74);
 }
 
 TEST_F(FrameTest, NothingEnabledIsWithoutEffect) {
@@ -81,6 +86,37 @@ struct DocBlock {
 };
 
 }  // namespace
+
+// The items that choose one value of a setting show radio marks: each set
+// is one exclusive group, which the chart's state may also leave unmarked.
+TEST_F(FrameTest, ChoicesOfOneSettingAreRadioGroups) {
+  MenuBars& m = frame->menus();
+  const struct {
+    MenuFamily family;
+    std::vector<int> commands;
+  } sets[] = {
+      {MenuFamily::Tree, {201, 202, 203}},
+      {MenuFamily::Tree, {274, 275, 276, 277, 278, 279, 280, 281, 282, 283}},
+      {MenuFamily::Tree, {181, 182, 183, 184, 185}},
+      {MenuFamily::Tree, {231, 232, 233, 234}},
+      {MenuFamily::Tree, {251, 253, 254, 255}},
+      {MenuFamily::Tree, {261, 263, 264, 265, 266, 267, 268, 269}},
+      {MenuFamily::Timeline, {381, 382, 383, 384, 385}},
+      {MenuFamily::Timeline, {261, 263, 264, 265, 266, 267, 268, 269}},
+  };
+  for (const auto& set : sets) {
+    QActionGroup* group = m.action(set.family, set.commands[0])->actionGroup();
+    ASSERT_NE(group, nullptr) << set.commands[0];
+    EXPECT_TRUE(group->isExclusive());
+    EXPECT_EQ(group->actions().size(), static_cast<qsizetype>(set.commands.size()))
+        << set.commands[0];
+    for (int c : set.commands) EXPECT_EQ(m.action(set.family, c)->actionGroup(), group) << c;
+  }
+  // Items that act rather than choose stay out of the groups.
+  for (int c : {205, 212, 271, 2000})
+    EXPECT_EQ(m.action(MenuFamily::Tree, c)->actionGroup(), nullptr);
+  EXPECT_EQ(m.action(MenuFamily::Timeline, 386)->actionGroup(), nullptr);
+}
 
 TEST_F(FrameTest, MenuStateFollowsTheChart) {
   MenuBars& m = frame->menus();

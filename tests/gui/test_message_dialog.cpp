@@ -66,7 +66,7 @@ TEST_F(GuiMessages, TwoButtonDialogWithItsLabel) {
     CurrentDoc().chartKind() = kPedigree;
     WhenShown([](MessageDialog& d) {
       EXPECT_EQ(d.windowTitle(), "Message");
-      EXPECT_EQ(d.textLabel()->text(), "Delete the box and any ancestor?");
+      EXPECT_EQ(d.textLabel()->text(), "Delete the box and any ancestors?");
       ASSERT_NE(d.button(2), nullptr);
       EXPECT_TRUE(d.button(2)->isVisible());
       EXPECT_EQ(d.button(1)->text(), "Delete");

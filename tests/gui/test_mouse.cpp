@@ -1,20 +1,31 @@
 #include <QMdiArea>
+#include <QMenu>
+#include <QPointer>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QTest>
 #include <QTimer>
+#include <cstdio>
 
 #include "controls/kit.h"
 #include "controls/pickers.h"
 #include "controls/sample_controls.h"
+#include "dialogs/caption_dialog.h"
 #include "dialogs/dialog_host.h"
 #include "dialogs/picture_dialog.h"
 #include "document/records.h"
+#include "foundation/files.h"
+#include "foundation/messages.h"
+#include "gui/dialog_steps.h"
 #include "gui/test_frame_support.h"
+#include "gui/view_input.h"
 #include "pictures/dib.h"
 #include "pictures/picture.h"
+#include "timeline/perspectives.h"
+#include "timeline/timeline_layout.h"
 #include "tree/box_edit.h"
 #include "tree/undo.h"
+#include "view/caption_mouse.h"
 #include "view/chart_child.h"
 #include "view/chart_view.h"
 #include "view/mouse.h"
@@ -34,25 +45,6 @@ Placed RecordRect(ListHandle list, int32_t i) {
   return {b.x(), b.y(), b.width(), b.height()};
 }
 
-// A press at `from`, moves along `path`, and the release at its last point
-// (with `releaseModifiers`); the moves run inside the tracker's own loop.
-void Drag(QWidget* vp, QPoint from, std::vector<QPoint> path,
-          Qt::KeyboardModifiers releaseModifiers = {}, Qt::KeyboardModifiers pressModifiers = {}) {
-  QTimer::singleShot(0, vp, [vp, path, releaseModifiers] {
-    for (QPoint p : path) QTest::mouseMove(vp, p);
-    QTest::mouseRelease(vp, Qt::LeftButton, releaseModifiers, path.back());
-  });
-  QTest::mousePress(vp, Qt::LeftButton, pressModifiers, from);
-}
-
-// Two clicks at one place in quick succession.
-void DoubleClick(QWidget* vp, QPoint at, Qt::KeyboardModifiers modifiers = {}) {
-  for (int k = 0; k < 2; ++k) Drag(vp, at, {at}, modifiers, modifiers);
-}
-
-// Lets the double-click time pass, so that the next press is a single one.
-void Pause() { QTest::qWait(QGuiApplication::styleHints()->mouseDoubleClickInterval() + 20); }
-
 MemHandle SmallDib(int w, int h) {
   std::vector<uint32_t> px(static_cast<size_t>(w) * h, 0x336699);
   return BitmapToDib({w, h, reinterpret_cast<const uint8_t*>(px.data()), w * 4});
@@ -61,6 +53,9 @@ MemHandle SmallDib(int w, int h) {
 class MouseTest : public FrameTest {
  protected:
   ChartChildWindow* open() {
+    // The double-click memory outlives a test: an earlier test's last press
+    // must not pair with this test's first.
+    Pause();
     ChartChildWindow* child = build(Sample("descendant.txt"));
     EXPECT_NE(child, nullptr);
     if (child) child->view()->viewport()->resize(600, 400);
@@ -306,6 +301,184 @@ TEST_F(MouseTest, EmptySpaceDoubleClickTogglesTheZoom) {
   DoubleClick(vp, QPoint(1, 1));
   EXPECT_EQ(d.zoom(), 5);
   EXPECT_EQ(v->horizontalScrollBar()->value(), 0);
+}
+
+// Every double-click action, reached through the events a real server sends.
+TEST_F(MouseTest, DoubleClicksReachEveryObject) {
+  enum class On { Box, Caption, Picture, Bar, Event, Legend };
+  struct Case {
+    const char* name;
+    On on;
+    Qt::KeyboardModifiers modifiers;
+    std::vector<std::string> dialogs;  // the titles of the dialogs that open
+    std::vector<int> buttons;          // what they are answered with
+    int change;                        // in the count of the object's list
+  };
+  const Qt::KeyboardModifiers ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+  const Case cases[] = {
+      {"edit box, cancelled", On::Box, {}, {"Edit Box"}, {2}, 0},
+      {"edit box, delete box", On::Box, {}, {"Edit Box"}, {101}, -1},
+      {"edit box, color groups", On::Box, {}, {"Edit Box", "Color Groups"}, {129, 2}, 0},
+      {"shift adds a person", On::Box, Qt::ShiftModifier, {"Edit Box"}, {1}, 1},
+      {"ctrl+shift deletes the box", On::Box, ctrlShift, {}, {}, -1},
+      {"caption dialog", On::Caption, {}, {"Caption"}, {2}, 0},
+      {"ctrl+shift deletes the caption", On::Caption, ctrlShift, {}, {}, -1},
+      {"picture dialog", On::Picture, {}, {"Picture"}, {2}, 0},
+      {"timeline bar dialog", On::Bar, {}, {"Timeline Bar"}, {2}, 0},
+      {"ctrl+shift removes the bar", On::Bar, ctrlShift, {}, {}, -1},
+      {"perspective event dialog", On::Event, {}, {"Perspective Event"}, {2}, 0},
+      {"ctrl+shift deletes the event", On::Event, ctrlShift, {}, {}, -1},
+      {"legend dialog", On::Legend, {}, {"Legend/Grid"}, {2}, 0},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    const bool timeline = k.on == On::Bar || k.on == On::Event || k.on == On::Legend;
+    ChartChildWindow* child = build(Sample(timeline ? "timeline.txt" : "descendant.txt"));
+    ASSERT_NE(child, nullptr);
+    ChartView* v = child->view();
+    v->viewport()->resize(600, 400);
+    ChartDocRef d = docOf(child);
+    CurrentDocScope scope(child->doc());
+    ListHandle list = d.boxes();
+    int32_t i = ListCount(d.boxes()) - 1;  // a box without descendants, a bar
+    switch (k.on) {
+      case On::Caption:
+        WhenShown({[](DialogHost& dlg) { dlg.command(1); }});
+        ASSERT_EQ(AddCaption(frame), kCaptionOk);
+        list = d.captions();
+        i = ListCount(list) - 1;
+        break;
+      case On::Picture:
+        addPicture(child, 30, 30, 80, 40, true);
+        list = d.pictures();
+        i = 0;
+        break;
+      case On::Event:
+        i = AddPerspective(1850, "Gold rush", 60, 20);
+        ASSERT_GE(i, 0);
+        list = d.events();
+        {
+          ListBinding bound(list);
+          MeasurePerspective(EventRecord(bound[i]));
+        }
+        break;
+      default: break;
+    }
+    QPoint at;
+    if (k.on == On::Legend) {
+      TimelineHeaderLock header(d);
+      ASSERT_TRUE(header);
+      at = v->pixelOf(QPoint(header->x() + header->width() / 2, header->y() + 6));
+    } else {
+      Placed r = RecordRect(list, i);
+      at = v->pixelOf(QPoint(r.x + r.w / 2, r.y + r.h / 2));
+    }
+    const int before = ListOccupied(list);
+    d.modified() = 0;
+    DialogWatch watch(k.buttons);
+    Pause();
+    DoubleClick(v->viewport(), at, k.modifiers);
+    if (k.on == On::Caption) list = d.captions();
+    if (k.on == On::Bar || k.on == On::Box) list = d.boxes();
+    EXPECT_EQ(watch.titles, k.dialogs);
+    EXPECT_EQ(ListOccupied(list), before + k.change);
+    // Cancelling the only dialog leaves the chart unmodified.
+    if (k.buttons == std::vector<int>{2}) {
+      EXPECT_EQ(d.modified(), 0);
+    }
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
+}
+
+// Edit Box on the source box: "Delete Box..." is hidden without a word; the
+// refusal is for an attempt to delete it.
+TEST_F(MouseTest, EditBoxOnABoxThatMustStayShowsNoMessage) {
+  ChartChildWindow* child = open();
+  ASSERT_NE(child, nullptr);
+  ChartDocRef d = docOf(child);
+  bool deleteShown = true;
+  WhenShown({[&](DialogHost& dlg) {
+    deleteShown = dlg.control(101)->isVisible();
+    dlg.command(2);
+  }});
+  const size_t shown = messages.ui.messages.size();
+  DoubleClick(child->view()->viewport(), centreOf(child, 0));
+  EXPECT_FALSE(deleteShown);
+  EXPECT_EQ(messages.ui.messages.size(), shown);
+
+  Pause();
+  DoubleClick(child->view()->viewport(), centreOf(child, 0),
+              Qt::ControlModifier | Qt::ShiftModifier);
+  ASSERT_EQ(messages.ui.messages.size(), shown + 1);
+  EXPECT_EQ(messages.ui.messages.back().number, kMsgSourceBox);
+  EXPECT_GT(ListOccupied(d.boxes()), 1);
+}
+
+// Control and a double click on a person tell the family-tree program who
+// it is: the related-links file in the program folder names the person.
+TEST_F(MouseTest, ControlDoubleClickWritesTheRelatedLink) {
+  struct Case {
+    const char* sample;
+    char letter;  // descendant charts name people, the others families
+  };
+  for (const Case& k : {Case{"descendant.txt", 'P'}, Case{"timeline.txt", 'F'}}) {
+    SCOPED_TRACE(k.sample);
+    Pause();
+    ChartChildWindow* child = build(Sample(k.sample));
+    ASSERT_NE(child, nullptr);
+    child->view()->viewport()->resize(600, 400);
+    ChartDocRef d = docOf(child);
+    const int32_t i = ListCount(d.boxes()) - 1;
+    int32_t link = 0;
+    {
+      ListBinding bound(d.boxes());
+      link = child->isTimeline() ? static_cast<int32_t>(TimelineBarRecord(bound[i]).relatedLink())
+                                 : BoxRecord(bound[i]).relatedLink();
+    }
+    ASSERT_NE(link, 0);
+    std::remove(home.file("p~rlink.txt").c_str());
+    DoubleClick(child->view()->viewport(), centreOf(child, i), Qt::ControlModifier);
+    std::string text;
+    ASSERT_TRUE(ReadWholeFile(home.file("p~rlink.txt"), text));
+    EXPECT_EQ(text, "RLINK\r" + d.rootName().str() + "\r" + k.letter + std::to_string(link) + "\r");
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
+}
+
+// A Control click on empty space opens the Drag popup once the double-click
+// time has passed; a Control double click there opens none.
+TEST_F(MouseTest, ControlClickOnEmptySpaceOpensTheDragPopup) {
+  ChartChildWindow* child = open();
+  ASSERT_NE(child, nullptr);
+  ChartDocRef d = docOf(child);
+  d.dragMode() = kDragSingle;
+  QWidget* vp = child->view()->viewport();
+  const QPoint empty(vp->width() - 3, vp->height() - 3);
+  QStringList offered;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu || !menu->isVisible()) return;
+    for (QAction* a : menu->actions()) offered << a->text();
+    for (QAction* a : menu->actions())
+      if (a->text() == "Global") {
+        menu->setActiveAction(a);
+        QTest::keyClick(menu, Qt::Key_Return);
+      }
+  });
+  poll.start(5);
+  Drag(vp, empty, {empty}, Qt::ControlModifier, Qt::ControlModifier);
+  EXPECT_TRUE(offered.isEmpty());  // not yet: a second press may follow
+  EXPECT_TRUE(SpinUntil([&] { return !offered.isEmpty(); }, 2000));
+  EXPECT_EQ(offered, (QStringList{"Single", "Branch", "Global", "Generation", "Generation+"}));
+  EXPECT_TRUE(SpinUntil([&] { return d.dragMode() == 3; }, 1000));
+
+  offered.clear();
+  Pause();
+  DoubleClick(vp, empty, Qt::ControlModifier);
+  Pause();
+  QApplication::processEvents();
+  EXPECT_TRUE(offered.isEmpty());
 }
 
 TEST(PositionReadout, InchesAndPage) {

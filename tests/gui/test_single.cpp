@@ -187,7 +187,7 @@ TEST_F(FrameTest, AHandedOverFileIsBuiltOnlyWhenTheProgramIsIdle) {
   EXPECT_TRUE(frame->charts().isEmpty());
   dialog.close();
   EXPECT_TRUE(SpinUntil([&] { return frame->charts().size() == 1; }));
-  EXPECT_EQ(frame->activeChart()->windowTitle().toStdString(), Sample("descendant.txt"));
+  EXPECT_EQ(frame->activeChart()->windowTitle(), "descendant.txt");
   // Without a file the first copy only comes to the front.
   frame->queueRequest("");
   SpinUntil([] { return false; }, 300);

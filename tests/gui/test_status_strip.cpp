@@ -209,3 +209,28 @@ TEST(StatusStrip, ATextReplacesTheFieldsUntilCleared) {
   EXPECT_EQ(s.pageCount(), 6);
   EXPECT_EQ(s.zoom(), 4);
 }
+
+// However long the mode or sort text and the zoom, both drop-down marks and
+// the room around them stay as they are without any text.
+TEST(StatusStrip, TextsKeepClearOfTheDropDownMarks) {
+  GuiApp();
+  StatusStrip s;
+  s.resize(200, 16);
+  auto columns = [&](int from, int to) {
+    const QImage image = s.grab().toImage();
+    std::vector<QRgb> out;
+    for (int x = from; x <= to; ++x)
+      for (int y = 0; y < image.height(); ++y) out.push_back(image.pixel(x, y));
+    return out;
+  };
+  s.setZoom(1);
+  s.setModeText("");
+  const auto zoomMark = columns(97, 108), modeMark = columns(186, 199);
+  for (const char* text : {"Generation+", "Descendants", "Birth Date", "Last Name"}) {
+    SCOPED_TRACE(text);
+    s.setModeText(text);
+    s.setZoom(10);
+    EXPECT_EQ(columns(186, 199), modeMark);
+    EXPECT_EQ(columns(97, 108), zoomMark);
+  }
+}

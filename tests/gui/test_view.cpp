@@ -1,5 +1,7 @@
 #include <QMdiArea>
 #include <QScrollBar>
+#include <QTest>
+#include <algorithm>
 
 #include "gui/test_frame_support.h"
 #include "view/chart_child.h"
@@ -108,4 +110,59 @@ TEST_F(FrameTest, EachChartKeepsItsZoomAndActivationFollowsRealChangesOnly) {
   // Activation shows the chart's top-left corner.
   EXPECT_EQ(b->view()->verticalScrollBar()->value(), 0);
   EXPECT_EQ(static_cast<int32_t>(docOf(b).originY()), 0);
+}
+
+// The keys scroll the view of the active chart: an inch a line, the view
+// less 20 pixels a page, End to the bottom, Home to the top-left corner.
+TEST_F(FrameTest, KeysScrollTheChartView) {
+  ChartChildWindow* child = build(Sample("timeline.txt"));
+  ASSERT_NE(child, nullptr);
+  QApplication::processEvents();
+  ChartView* v = child->view();
+  QScrollBar* hb = v->horizontalScrollBar();
+  QScrollBar* vb = v->verticalScrollBar();
+  ASSERT_GT(vb->maximum(), 400);
+  ASSERT_GT(hb->maximum(), 100);
+  EXPECT_EQ(QApplication::focusWidget(), v);
+  QTest::keyClick(v, Qt::Key_Down);
+  EXPECT_EQ(vb->value(), 72);
+  QTest::keyClick(v, Qt::Key_Right);
+  EXPECT_EQ(hb->value(), 72);
+  QTest::keyClick(v, Qt::Key_PageDown);
+  EXPECT_EQ(vb->value(), std::min(vb->maximum(), 72 + v->viewport()->height() - 20));
+  QTest::keyClick(v, Qt::Key_End);
+  EXPECT_EQ(vb->value(), vb->maximum());
+  QTest::keyClick(v, Qt::Key_PageUp);
+  EXPECT_EQ(vb->value(), vb->maximum() - (v->viewport()->height() - 20));
+  QTest::keyClick(v, Qt::Key_Home);
+  EXPECT_EQ(vb->value(), 0);
+  EXPECT_EQ(hb->value(), 0);
+  // The stored origin follows the bars.
+  QTest::keyClick(v, Qt::Key_Down);
+  EXPECT_EQ(docOf(child).originY(), 72u * docOf(child).zoom());
+}
+
+// The only chart fills the work area; more charts open and cascade at sizes
+// that fit it, never below two thirds of it.
+TEST_F(FrameTest, ChartWindowsFitTheWorkArea) {
+  ChartChildWindow* first = build(Sample("descendant.txt"));
+  ASSERT_NE(first, nullptr);
+  EXPECT_TRUE(first->isMaximized());
+  first->showNormal();
+  ChartChildWindow* second = build(Sample("pedigree.txt"));
+  ChartChildWindow* third = build(Sample("timeline.txt"));
+  ASSERT_TRUE(second && third);
+  const QRect area = frame->mdiArea()->viewport()->rect();
+  for (ChartChildWindow* c : {second, third}) EXPECT_TRUE(area.contains(c->geometry()));
+  frame->routeCommand(901);
+  QApplication::processEvents();
+  QList<QPoint> corners;
+  for (ChartChildWindow* c : {first, second, third}) {
+    EXPECT_FALSE(c->isMaximized());
+    EXPECT_GE(c->width(), area.width() * 2 / 3);
+    EXPECT_GE(c->height(), area.height() * 2 / 3);
+    EXPECT_TRUE(area.contains(c->geometry()));
+    EXPECT_FALSE(corners.contains(c->pos()));
+    corners << c->pos();
+  }
 }

@@ -92,6 +92,15 @@ TEST(ReferenceMetrics, LiberationSansFollowsTheMeasuringRules) {
       EXPECT_EQ(print.textMetrics(), ref.textMetrics());
     }
   }
+  // Back to an earlier font, directly and by restoring a saved state: its
+  // own widths and metrics, not the last font's.
+  ref.selectFont(Sans(9));
+  EXPECT_EQ(ref.textExtent("Him"), (Size{cases[0].him, cases[0].ascent + cases[0].descent}));
+  ref.save();
+  ref.selectFont(Sans(14));
+  ref.restore();
+  EXPECT_EQ(ref.textExtent("Him").cx, cases[0].him);
+  EXPECT_EQ(ref.textMetrics().ascent, cases[0].ascent);
 }
 
 struct QtTextBlockTest : ::testing::Test {

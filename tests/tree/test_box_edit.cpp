@@ -322,21 +322,21 @@ TEST(BoxDelete, ProtectedBoxesAndTheQuestion) {
   };
   std::vector<Case> cases = {
       {kDescendant, SmallFamily(), 0, kMsgSourceBox, ""},
-      {kDescendant, SmallFamily(), 1, 0, "Delete the box and any and its descendants?"},
-      {kDescendant, SmallFamily(), 2, 0, "Delete the box and any ?"},
+      {kDescendant, SmallFamily(), 1, 0, "Delete the box and any descendants?"},
+      {kDescendant, SmallFamily(), 2, 0, "Delete the box?"},
       {kPedigree, {{.father = 1}, {.gen = 1}}, 0, kMsgSourceBox, ""},
       {kPedigree,
        {{.father = 1}, {.gen = 1, .father = 2}, {.gen = 2}},
        1,
        0,
-       "Delete the box and any and its ancestors?"},
+       "Delete the box and any ancestors?"},
       {kEnhancedHourglass, {{}, {.spouseA = 0}}, 1, kMsgDirectLine, ""},
       {kPedigreeWithSiblings, {{.gen = 0}, {.gen = 1}}, 0, kMsgSourceBox, ""},
       {kPedigreeWithSiblings,
        {{.gen = 0, .father = 2}, {.gen = 0, .father = 2}, {.gen = 1}},
        0,
        0,
-       "Delete the box and any ?"},
+       "Delete the box?"},
   };
   for (const Case& k : cases) {
     ScopedUi ui;
