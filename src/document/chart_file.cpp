@@ -542,14 +542,14 @@ bool SaveChartFile(const FileSpec& file) {
 void ShowChartFileMessage(int16_t result, bool fromFileType, const FileFailure* why) {
   if (fromFileType) {
     if (result == kFileRefused && why) ShowMessage(kMsgOpenRefused, FileFailureText(*why));
-    if (result == kFileNotFound) ShowMessage(17);
-    if (result == kFileNotChart) ShowMessage(18);
+    if (result == kFileNotFound) ShowMessage(kMsgFileNotFound);
+    if (result == kFileNotChart) ShowMessage(kMsgNotChartFile);
     return;
   }
   switch (result) {
-    case kReadNewerVersion: ShowMessage(1); break;
-    case kReadPictureMemory: ShowMessage(2); break;
-    case kReadDamaged: ShowMessage(5); break;
+    case kReadNewerVersion: ShowMessage(kMsgNewerVersion); break;
+    case kReadPictureMemory: ShowMessage(kMsgPictureMemory); break;
+    case kReadDamaged: ShowMessage(kMsgCannotOpen); break;
     default: break;
   }
 }

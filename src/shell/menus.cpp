@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QWidget>
 
+#include "foundation/commands.h"
+
 namespace q {
 namespace {
 
@@ -141,11 +143,12 @@ const std::vector<MenuItemDef>& MenuDefinition(MenuFamily family) {
 }
 
 QKeySequence AcceleratorFor(MenuFamily family, int c) {
-  if (c == 113) return QKeySequence(Qt::CTRL | Qt::Key_N);  // every bar's New Chart
+  if (c == Id(CommandId::NewChartFromFamily))
+    return QKeySequence(Qt::CTRL | Qt::Key_N);  // every bar's New Chart
   if (family == MenuFamily::Frame) {
     if (c == 91) return QKeySequence(Qt::CTRL | Qt::Key_O);
     if (c == 94) return QKeySequence(Qt::CTRL | Qt::Key_Q);
-    if (c == 40022) return QKeySequence(Qt::Key_F1);
+    if (c == Id(CommandId::HelpContents)) return QKeySequence(Qt::Key_F1);
     return {};
   }
   static const std::map<int, QKeyCombination> table{{101, Qt::CTRL | Qt::Key_O},
@@ -173,8 +176,11 @@ QKeySequence AcceleratorFor(MenuFamily family, int c) {
                                                     {40022, QKeyCombination(Qt::Key_F1)},
                                                     {2000, QKeyCombination(Qt::Key_F5)},
                                                     {704, QKeyCombination(Qt::Key_Home)}};
-  if (c >= 274 && c <= 282) return QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + (c - 274)));
-  if (c == 283) return QKeySequence(Qt::CTRL | Qt::Key_0);
+  // Ctrl+1 to Ctrl+9 for 1:1 to 9:1, Ctrl+0 for 10:1.
+  if (kZoomCommands.contains(c)) {
+    const int level = kZoomCommands.value(c);
+    return QKeySequence(Qt::CTRL | Qt::Key(level == 10 ? Qt::Key_0 : Qt::Key_1 + (level - 1)));
+  }
   auto it = table.find(c);
   return it == table.end() ? QKeySequence() : QKeySequence(it->second);
 }
@@ -182,7 +188,7 @@ QKeySequence AcceleratorFor(MenuFamily family, int c) {
 QList<QKeySequence> AcceleratorsFor(MenuFamily family, int c) {
   QKeySequence key = AcceleratorFor(family, c);
   if (key.isEmpty()) return {};
-  if (c == 102) return {key, QKeySequence(Qt::CTRL | Qt::Key_F4)};
+  if (c == Id(CommandId::Close)) return {key, QKeySequence(Qt::CTRL | Qt::Key_F4)};
   return {key};
 }
 

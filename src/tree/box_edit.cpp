@@ -477,14 +477,14 @@ int32_t AddPersonNextTo(int32_t k) {
   RouteBoxLines(index);
 
   switch (RunEditBoxDialog(index, true)) {
-    case 1: {
+    case kEditBoxOk: {
       ListBinding bound(list);
       MeasureBoxOnReference(BoxRecord(bound[index]));
     }
       RouteBoxLines(index);
       return index;
-    case 2:
-    case 101: RemoveBox(index); return -1;
+    case kEditBoxCancel:
+    case kEditBoxDelete: RemoveBox(index); return -1;
     default: ui().beep(0); return index;
   }
 }
