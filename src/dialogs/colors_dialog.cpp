@@ -200,15 +200,14 @@ int Logic(DialogHost& d, int command, ColorsState& s) {
     case 1: {
       ChartDocRef doc = CurrentDoc();
       if (!doc) return 2;
-      Preferences& p = prefs();
-      const uint32_t groupsAt = s.timeline ? kPrefTimelineGroups : kPrefTreeGroups;
-      const uint32_t countAt = s.timeline ? kPrefTimelineGroupCount : kPrefTreeGroupCount;
+      PreferencesRef p = prefs().fields();
       for (int g = 0; g < 6; ++g) {
         std::memcpy(doc.colorGroups(g).p, s.groups[g], kGroupBytes);
-        std::memcpy(p.bytes + groupsAt + g * kGroupBytes, s.groups[g], kGroupBytes);
+        ColorGroupRef stored = s.timeline ? p.timelineGroups(g) : p.treeGroups(g);
+        std::memcpy(stored.p, s.groups[g], kGroupBytes);
       }
       doc.colorGroupCount() = static_cast<uint16_t>(s.count);
-      LeField<uint16_t>(p.bytes + countAt) = static_cast<uint16_t>(s.count);
+      (s.timeline ? p.timelineGroupCount() : p.treeGroupCount()) = static_cast<uint16_t>(s.count);
       return 1;
     }
     case 2: return 2;

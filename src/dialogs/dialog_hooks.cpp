@@ -13,4 +13,9 @@ void InstallDialogHooks() {
                      [](int32_t box) { return ConfirmDeleteBox(box) == 1; }});
 }
 
+void RemoveDialogHooks() {
+  SetEditBoxDialog(nullptr);
+  SetBoxDeleteRules({});
+}
+
 }  // namespace q

@@ -6,5 +6,7 @@
 namespace q {
 
 void InstallDialogHooks();
+// Takes them out again: the core falls back to its own answers.
+void RemoveDialogHooks();
 
 }  // namespace q

@@ -5,16 +5,15 @@
 #include <cstdint>
 #include <functional>
 
+#include "tree/box_edit.h"
+
 class QWidget;
 
 namespace q {
 
 class DialogHost;
 
-// Results besides 1 (OK) and 2 (Cancel).
-constexpr int kEditBoxDelete = 101;
-constexpr int kEditBoxAdd = 102;
-constexpr int kEditBoxColorGroups = 129;
+// Its results are the core's EditBoxResult.
 
 // The pickers the editing dialogs open. They are replaceable so that tests
 // can answer them; each follows the cancel value of its real picker in

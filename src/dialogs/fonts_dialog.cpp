@@ -98,27 +98,27 @@ int RunFontsDialog(QWidget* owner, bool keepBoxesInPlace) {
       case kOtherSize: pickSize(d, kOtherSize, otherSize, kOtherLines); return 0;
       case kBold: d.setChecked(kFirstLine, true); return 0;
       case 1: {
-        uint8_t* pref = prefs().bytes;
+        PreferencesRef pref = prefs().fields();
         const int row = d.currentItem(kFontCombo);
         const uint16_t font = row < 0 ? doc.boxFontNumber() : static_cast<uint16_t>(row + 1);
         const bool fontChanged = font != doc.boxFontNumber();
         doc.boxFontNumber() = font;
-        wrU16(pref, kPrefBoxFontNumber, font);
+        pref.boxFontNumber() = font;
         const bool first = d.checked(kFirstLine), other = d.checked(kOtherLines);
         if (first) {
           doc.boxPointSize1() = static_cast<uint16_t>(firstSize);
           doc.boxBold() = d.checked(kBold) ? 1 : 0;
-          wrU16(pref, kPrefPointSize1, doc.boxPointSize1());
-          wrU16(pref, kPrefBold, doc.boxBold());
+          pref.pointSize1() = doc.boxPointSize1();
+          pref.bold() = doc.boxBold();
         }
         if (other) {
           doc.boxPointSize2() = static_cast<uint16_t>(otherSize);
-          wrU16(pref, kPrefPointSize2, doc.boxPointSize2());
+          pref.pointSize2() = doc.boxPointSize2();
         }
         const uint16_t centred = d.checked(kCenter) ? 1 : 0;
         const bool centringChanged = centred != doc.boxCentered();
         doc.boxCentered() = centred;
-        wrU16(pref, kPrefCentered, centred);
+        pref.centered() = centred;
         if (!fontChanged && !first && !other && !centringChanged) return 2;
 
         if (doc.boxes()) {

@@ -184,7 +184,8 @@ int RunEditFrameDialog(QWidget* owner) {
       case 1:
         std::memcpy(doc.frameOutside().p, working.data(), kLineSize);
         std::memcpy(doc.frameInside().p, working.data() + kLineSize, kLineSize);
-        std::memcpy(prefs().bytes + kPrefFrame, working.data(), kFrameBlockSize);
+        std::memcpy(prefs().fields().frame(0).p, working.data(), kLineSize);
+        std::memcpy(prefs().fields().frame(1).p, working.data() + kLineSize, kLineSize);
         return 1;
       case 2: return 2;
       case kPreview:

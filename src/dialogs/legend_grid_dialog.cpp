@@ -151,7 +151,7 @@ int LegendGridDialog(QWidget* owner) {
     if (!lock) return 2;
     std::memcpy(lock->p, copy, sizeof copy);
   }
-  wrU16(prefs().bytes, kPrefLegendFontNumber, t.legendFontNumber());
+  prefs().fields().legendFontNumber() = t.legendFontNumber();
   return 1;
 }
 

@@ -235,8 +235,7 @@ int RunLinesDialog(QWidget* owner) {
         if (tab < 0) tab = 0;
         doc.linesTab() = static_cast<uint16_t>(tab);
         std::memcpy(TabStyle(doc, tab).p, working.data(), kLineStyleSize);
-        std::memcpy(prefs().bytes + kPrefLineStyles + kLineStyleSize * (1 + tab), working.data(),
-                    kLineStyleSize);
+        std::memcpy(prefs().fields().lineStyles(1 + tab).p, working.data(), kLineStyleSize);
         if (tab == 0 && doc.boxes()) {
           ListBinding boxes(doc.boxes());
           for (int32_t i = 0; i < boxes.count(); ++i) {

@@ -77,9 +77,8 @@ const DialogSpec& EventSpec() {
 }
 
 void SaveProgramEventDefaults(ChartDocRef doc) {
-  for (int k = 0; k < 6; ++k)
-    wrU16(prefs().bytes, kPrefEventDefaults + 2 * k, doc.eventDefaults(k));
-  wrU16(prefs().bytes, kPrefEventFontNumber, doc.eventFontNumber());
+  for (int k = 0; k < 6; ++k) prefs().fields().eventDefaults(k) = doc.eventDefaults(k);
+  prefs().fields().eventFontNumber() = doc.eventFontNumber();
 }
 
 std::string ItemOf(int entry, int item) {

@@ -17,6 +17,16 @@
 namespace q {
 namespace {
 
+// The buttons that open a picker, and Copy Picture.
+enum PictureControl : int {
+  kBorderColorButton = 103,
+  kBorderWidthButton = 105,
+  kShadowColorButton = 107,
+  kShadowDepthButton = 109,
+  kCornerButton = 111,
+  kCopyButton = 115,
+};
+
 struct Working {
   int32_t index = -1;
   uint8_t fixed[kPictureFixedSize] = {};
@@ -43,7 +53,7 @@ const DialogSpec& table() {
                             132,
                             {
                                 {101, ControlKind::Label, "Border:", 8, 10, 50, 10},
-                                kit(103, K::BitmapButton,
+                                kit(kBorderColorButton, K::BitmapButton,
                                     "\260"
                                     "1400",
                                     60, 8, 16, 12),
@@ -51,7 +61,7 @@ const DialogSpec& table() {
                                     "\260"
                                     "B",
                                     80, 8, 28, 12),
-                                kit(105, K::BitmapButton,
+                                kit(kBorderWidthButton, K::BitmapButton,
                                     "\260"
                                     "1001",
                                     60, 26, 16, 12),
@@ -60,7 +70,7 @@ const DialogSpec& table() {
                                     "P",
                                     80, 26, 40, 12),
                                 {102, ControlKind::Label, "Shadow:", 8, 46, 50, 10},
-                                kit(107, K::BitmapButton,
+                                kit(kShadowColorButton, K::BitmapButton,
                                     "\260"
                                     "1400",
                                     60, 44, 16, 12),
@@ -68,7 +78,7 @@ const DialogSpec& table() {
                                     "\260"
                                     "F",
                                     80, 44, 28, 12),
-                                kit(109, K::BitmapButton,
+                                kit(kShadowDepthButton, K::BitmapButton,
                                     "\260"
                                     "1001",
                                     60, 62, 16, 12),
@@ -77,7 +87,7 @@ const DialogSpec& table() {
                                     "s",
                                     80, 62, 40, 12),
                                 {118, ControlKind::Label, "Corner:", 8, 82, 50, 10},
-                                kit(111, K::BitmapButton,
+                                kit(kCornerButton, K::BitmapButton,
                                     "\260"
                                     "5000",
                                     60, 80, 16, 12),
@@ -90,7 +100,7 @@ const DialogSpec& table() {
                                 {116, ControlKind::Label, "Image Size: %s", 8, 116, 100, 10},
                                 {1, ControlKind::DefaultButton, "OK", 136, 8, 46, 14},
                                 {2, ControlKind::Button, "Cancel", 136, 26, 46, 14},
-                                {115, ControlKind::Button, "Copy Picture", 116, 98, 66, 14},
+                                {kCopyButton, ControlKind::Button, "Copy Picture", 116, 98, 66, 14},
                                 {114, ControlKind::Button, "Delete Picture", 116, 114, 66, 14},
                             }};
   return s;
@@ -140,27 +150,32 @@ int PictureDialogLogic(DialogHost& d, int command) {
           116, format.replace(QStringLiteral("%s"), QString::fromStdString(PictureSizeText(size))));
       return 0;
     }
-    case 103:
-      if (int v = pick(d, 103, g_pickers.color, PickColor, p.borderColor()); v >= 0)
+    case kBorderColorButton:
+      if (int v = pick(d, kBorderColorButton, g_pickers.color, PickColor, p.borderColor()); v >= 0)
         p.borderColor() = static_cast<uint16_t>(v);
       break;
-    case 105:
-      if (int v = pick(d, 105, g_pickers.borderWidth, PickBorderWidth, p.borderWidth()); v >= -1)
+    case kBorderWidthButton:
+      if (int v =
+              pick(d, kBorderWidthButton, g_pickers.borderWidth, PickBorderWidth, p.borderWidth());
+          v >= -1)
         p.borderWidth() = static_cast<int16_t>(v);
       break;
-    case 107:
-      if (int v = pick(d, 107, g_pickers.color, PickColor, p.shadowColor()); v >= 0)
+    case kShadowColorButton:
+      if (int v = pick(d, kShadowColorButton, g_pickers.color, PickColor, p.shadowColor()); v >= 0)
         p.shadowColor() = static_cast<uint16_t>(v);
       break;
-    case 109:
-      if (int v = pick(d, 109, g_pickers.shadowDepth, PickShadowDepth, p.shadowDepth()); v >= -1)
+    case kShadowDepthButton:
+      if (int v =
+              pick(d, kShadowDepthButton, g_pickers.shadowDepth, PickShadowDepth, p.shadowDepth());
+          v >= -1)
         p.shadowDepth() = static_cast<int16_t>(v);
       break;
-    case 111:
-      if (int v = pick(d, 111, g_pickers.corner, PickPictureFrame, p.cornerStyle()); v >= 0)
+    case kCornerButton:
+      if (int v = pick(d, kCornerButton, g_pickers.corner, PickPictureFrame, p.cornerStyle());
+          v >= 0)
         p.cornerStyle() = static_cast<uint16_t>(v);
       break;
-    case 115: copyPicture(); return 0;
+    case kCopyButton: copyPicture(); return 0;
     case kPictureDelete: return kPictureDelete;
     case 1: {
       p.onTop() = d.checked(113) ? 1 : 0;

@@ -11,6 +11,9 @@
 
 namespace q {
 
+// The text size field, a popup.
+constexpr int kTextSizeButton = 104;
+
 using namespace timeline_dialogs;
 
 int TimelineFontsDialog(QWidget* owner) {
@@ -30,16 +33,16 @@ int TimelineFontsDialog(QWidget* owner) {
                                     {100, ControlKind::Label, "Text Font:", 8, 8, 50, 10},
                                     {103, ControlKind::Combo, "", 60, 6, 130, 14},
                                     {101, ControlKind::Label, "Text Size:", 8, 28, 50, 10},
-                                    PopupSpec(104, 60, 28),
+                                    PopupSpec(kTextSizeButton, 60, 28),
                                     {2, ControlKind::Button, "Cancel", 98, 50, 44, 14},
                                     {1, ControlKind::DefaultButton, "OK", 146, 50, 44, 14},
                                 }};
   auto logic = [&](DialogHost& d, int command) -> int {
     switch (command) {
       case kDialogInit: FillFonts(d, 103, t.textFontNumber()); [[fallthrough]];
-      case kDialogRefresh: SetPopupText(d, 104, SizeText(t.textPointSize())); return 0;
-      case 104: {
-        const int size = PickSizeAt(d, 104, t.textPointSize());
+      case kDialogRefresh: SetPopupText(d, kTextSizeButton, SizeText(t.textPointSize())); return 0;
+      case kTextSizeButton: {
+        const int size = PickSizeAt(d, kTextSizeButton, t.textPointSize());
         if (size > 1) t.textPointSize() = static_cast<uint16_t>(size);
         return kDialogRefresh;
       }

@@ -75,7 +75,7 @@ bool buildNewDocument(ChartBuild& out, const std::string& path, Fill fill) {
   MemHandle previous = CurrentDocHandle();
   MemHandle handle = NewChartDoc();
   if (!handle) {
-    ShowMessage(3);
+    ShowMessage(kMsgLowMemory);
     return false;
   }
   if (int message = fill(handle)) {
@@ -115,7 +115,7 @@ bool BuildOrOpenChartDocument(const std::string& path, ChartBuild& out) {
           handle, file, [&] { return ImportHandoffFile(file); }, out);
     int16_t result = ReadChartFile(file);
     if (result == kReadNewerVersion || result == kReadDamaged) return result;
-    if (result == kReadPictureMemory) ShowMessage(2);
+    if (result == kReadPictureMemory) ShowMessage(kMsgPictureMemory);
     // The stored printer is kept when it is installed, replaced otherwise.
     if (!InitPrinterSettings(PrinterBlockOf(doc))) return 13;
     CompleteChartPrinter(doc);

@@ -54,7 +54,7 @@ MemHandle NewChartDoc() {
 }
 
 void InitChartDoc(ChartDocRef doc, const Preferences& prefs) {
-  const uint8_t* pr = prefs.bytes;
+  PreferencesRef pr = prefs.fields();
   uint8_t* h = doc.headerBytes();
   doc.modified() = 0;
   doc.hasFile() = 0;
@@ -70,21 +70,35 @@ void InitChartDoc(ChartDocRef doc, const Preferences& prefs) {
   doc.trimMode() = 0;
   doc.dragMode() = 0;
   wrU16(h, 162, 0);
-  std::memcpy(h + 164, pr + kPrefFrame, 24);  // outside and inside frame lines
+  CopyValue(doc.frameOutside(), pr.frame(0));
+  CopyValue(doc.frameInside(), pr.frame(1));
   doc.cgWho() = 0;
-  std::memcpy(h + 290, pr + kPrefCgFillColor, 22);  // cgFillColor .. boxCentered
-  doc.boxFontNumber() = rdU16(pr, kPrefBoxFontNumber);
+  doc.cgFillColor() = pr.cgFillColor();
+  doc.cgBorderColor() = pr.cgBorderColor();
+  doc.cgBorderWidth() = static_cast<uint16_t>(pr.borderWidth());
+  doc.cgShadowColor() = pr.cgShadowColor();
+  doc.defaultShadowDepth() = pr.shadowDepth();
+  doc.cgTextColor() = pr.cgTextColor();
+  doc.boxPointSize1() = pr.pointSize1();
+  doc.boxBold() = pr.bold();
+  LeField<uint16_t>(h + kHdrBoxBoldHigh) = pr.boldHigh();
+  doc.boxPointSize2() = pr.pointSize2();
+  doc.boxCentered() = pr.centered();
+  doc.boxFontNumber() = pr.boxFontNumber();
   doc.linesTab() = 0;
-  std::memcpy(h + 356, pr + kPrefLineStyles, 32);       // four line styles
-  std::memcpy(h + 388, pr + kPrefCaptionDefaults, 28);  // captionDefaults
-  doc.captionFontNumber() = rdU16(pr, kPrefCaptionFontNumber);
-  std::memcpy(h + 458, pr + kPrefEventDefaults, 12);
-  doc.eventFontNumber() = rdU16(pr, kPrefEventFontNumber);
+  CopyValue(doc.cgLine(), pr.lineStyles(0));
+  CopyValue(doc.connectLine(), pr.lineStyles(1));
+  CopyValue(doc.spouseLine(), pr.lineStyles(2));
+  CopyValue(doc.parentLine(), pr.lineStyles(3));
+  for (int i = 0; i < 14; ++i) doc.captionDefaults(i) = pr.captionDefaults(i);
+  doc.captionFontNumber() = pr.captionFontNumber();
+  for (int i = 0; i < 6; ++i) doc.eventDefaults(i) = pr.eventDefaults(i);
+  doc.eventFontNumber() = pr.eventFontNumber();
   doc.cleanUpSplit() = 0;
-  std::memcpy(h + 514, pr + kPrefPictureDefaults, 10);
-  std::memset(h + 564, 0, 16);
+  for (int i = 0; i < 5; ++i) doc.pictureDefaults(i) = pr.pictureDefaults(i);
+  std::memset(h + kHdrReserved564, 0, kHdrReserved564Size);
   doc.printFlag() = 0;
-  wrU16(h, kHdrUnusedOption, rdU16(pr, kPrefUnusedOption));
+  LeField<uint16_t>(h + kHdrUnusedOption) = pr.unusedOption();
   doc.pageOption() = 1;
   doc.printScale() = 100;
   doc.pageWidth() = 0;

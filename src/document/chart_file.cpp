@@ -82,9 +82,12 @@ class Cursor {
 bool checkListBlock(const uint8_t* b, uint32_t size, const char* tag, int16_t fixedSize,
                     bool checkBoxLinks, int32_t& countOut) {
   if (size < kListHeaderSize || size > 0xFFFFFFFFu - kListReadSpare) return false;
-  if (rdU32(b, 0) != size) return false;
-  if (std::memcmp(b + 4, "COBJ", 4) != 0 || std::memcmp(b + 8, tag, 4) != 0) return false;
-  int32_t capacity = rdI32(b, 12), count = rdI32(b, 16);
+  ListHeader head(const_cast<uint8_t*>(b));
+  if (head.usedEnd() != size) return false;
+  if (std::memcmp(head.tag().data(), kListTag, 4) != 0 ||
+      std::memcmp(head.kind().data(), tag, 4) != 0)
+    return false;
+  int32_t capacity = head.capacity(), count = head.count();
   if (capacity < 0 || count < 0 || count > capacity) return false;
   uint64_t tableEnd = kListHeaderSize + 4ull * static_cast<uint64_t>(capacity);
   if (tableEnd > size) return false;
@@ -252,11 +255,7 @@ void setFontName(CharsField field, int number) { field = FontNameOf(number); }
 // kind, so that the file always reads back.
 void emptyListBlock(uint8_t out[kListHeaderSize], const char* tag) {
   std::memset(out, 0, kListHeaderSize);
-  wrU32(out, 0, kListHeaderSize);
-  std::memcpy(out + 4, "COBJ", 4);
-  std::memcpy(out + 8, tag, 4);
-  wrI32(out, 20, kListGrowBytes);
-  wrI32(out, 24, kListGrowSlots);
+  InitListHeader(ListHeader(out), 0, tag);
 }
 
 uint32_t storedListSize(ListHandle list) { return list ? ListBytesUsed(list) : kListHeaderSize; }
@@ -351,7 +350,7 @@ int16_t ReadChartFile(const FileSpec& file) {
   }
   {
     uint8_t* b = MemLock(blocks.lists[kCaptions]);
-    int32_t n = rdI32(b, 16);
+    int32_t n = ListHeader(b).count();
     for (int32_t i = 0; i < n; ++i) {
       CaptionRecord c(b + rdU32(b, kListHeaderSize + 4u * static_cast<uint32_t>(i)));
       c.fontNumber() = matchFont(c.fontName(), true);
@@ -543,14 +542,14 @@ bool SaveChartFile(const FileSpec& file) {
 void ShowChartFileMessage(int16_t result, bool fromFileType, const FileFailure* why) {
   if (fromFileType) {
     if (result == kFileRefused && why) ShowMessage(kMsgOpenRefused, FileFailureText(*why));
-    if (result == kFileNotFound) ShowMessage(17);
-    if (result == kFileNotChart) ShowMessage(18);
+    if (result == kFileNotFound) ShowMessage(kMsgFileNotFound);
+    if (result == kFileNotChart) ShowMessage(kMsgNotChartFile);
     return;
   }
   switch (result) {
-    case kReadNewerVersion: ShowMessage(1); break;
-    case kReadPictureMemory: ShowMessage(2); break;
-    case kReadDamaged: ShowMessage(5); break;
+    case kReadNewerVersion: ShowMessage(kMsgNewerVersion); break;
+    case kReadPictureMemory: ShowMessage(kMsgPictureMemory); break;
+    case kReadDamaged: ShowMessage(kMsgCannotOpen); break;
     default: break;
   }
 }

@@ -182,13 +182,13 @@ bool createTimelineHeader(ChartDocRef doc, const HeaderValues& h) {
   doc.timeline() = 0;
   MemHandle th = MemAlloc(TimelineHeader::kSize);
   if (!th) return false;
-  const uint8_t* pr = prefs().bytes;
+  PreferencesRef pr = prefs().fields();
   TimelineHeader t(MemLock(th));
   t.x() = 10;
   t.y() = 2000;
   t.width() = 100;
   t.height() = 100;
-  t.legendFontNumber() = rdU16(pr, kPrefLegendFontNumber);
+  t.legendFontNumber() = pr.legendFontNumber();
   t.labelWidth() = 72;
   t.currentYear() = static_cast<uint16_t>(h.currentYear);
   t.defaultAge() = static_cast<uint16_t>(h.defaultAge);
@@ -201,11 +201,11 @@ bool createTimelineHeader(ChartDocRef doc, const HeaderValues& h) {
   t.yearLinesEvery() = 10;
   t.labelYearsEvery() = 50;
   t.gridEveryBars() = 5;
-  t.barHeight() = rdU16(pr, kPrefBarHeight);
-  t.barShadowDepth() = rdU16(pr, kPrefBarShadowDepth);
-  t.textFontNumber() = rdU16(pr, kPrefTextFontNumber);
-  t.textPointSize() = rdU16(pr, kPrefTextPointSize);
-  t.legendPointSize() = rdI16(pr, kPrefLegendPointSize);
+  t.barHeight() = pr.barHeight();
+  t.barShadowDepth() = pr.barShadowDepth();
+  t.textFontNumber() = pr.textFontNumber();
+  t.textPointSize() = pr.textPointSize();
+  t.legendPointSize() = pr.legendPointSize();
   MemUnlock(th);
   doc.timeline() = th;
   doc.orientation() = 1;
@@ -326,7 +326,7 @@ struct ImportState {
 
 bool storeTreeRecord(ImportState& s, std::string_view line, ImageListWriter& images) {
   const Columns& c = s.columns;
-  const uint8_t* pr = prefs().bytes;
+  PreferencesRef pr = prefs().fields();
   uint8_t scratch[BoxRecord::kSize] = {};
   BoxRecord box(scratch);
   box.x() = 1000;
@@ -347,16 +347,16 @@ bool storeTreeRecord(ImportState& s, std::string_view line, ImageListWriter& ima
   uint32_t id = c.longValue(line, kId);
   box.personId() = static_cast<int32_t>(id);
   box.borderColor() = 117;
-  box.borderWidth() = rdI16(pr, kPrefBorderWidth);
+  box.borderWidth() = pr.borderWidth();
   box.shadowColor() = 101;
-  box.shadowDepth() = rdU16(pr, kPrefShadowDepth);
+  box.shadowDepth() = pr.shadowDepth();
   std::memcpy(box.lineStyle().p, s.doc.connectLine().p, LineStyleRef::kSize);
   TextStyleRef ts = box.textStyle();
   ts.fillColor() = 101;
   ts.otherTextColor() = 117;
   ts.firstTextColor() = 117;
-  ts.firstPointSize() = rdU16(pr, kPrefPointSize1);
-  ts.otherPointSize() = rdU16(pr, kPrefPointSize2);
+  ts.firstPointSize() = pr.pointSize1();
+  ts.otherPointSize() = pr.pointSize2();
   ts.centered() = s.doc.boxCentered();
   ts.firstLineBold() = static_cast<uint32_t>(static_cast<int32_t>(c.shortValue(line, kBold)));
 
@@ -542,12 +542,6 @@ int16_t importData(const uint8_t* data, size_t size, MemHandle docHandle, ChartD
   if (timeline) fitSpanToBars(s);
   return kImportOk;
 }
-
-class BusyCursor {
- public:
-  BusyCursor() { ui().setBusyCursor(-1); }
-  ~BusyCursor() { ui().setBusyCursor(0); }
-};
 
 // The checks and clean-up every import shares; `read` hands the bytes to
 // the import proper.

@@ -316,10 +316,7 @@ int16_t ReadOlderChartData(std::string_view data) {
   Reader r(data);
   OldLayout old;
   if (!layoutOf(r, old)) return kReadDamaged;
-  ui().setBusyCursor(-1);
-  struct Arrow {
-    ~Arrow() { ui().setBusyCursor(0); }
-  } arrow;
+  BusyCursor busy;
 
   const bool laterVariant = r.u16(kOldVariant) == kLaterVariant;
   NewLists lists;
@@ -415,9 +412,9 @@ int16_t ReadOlderChartData(std::string_view data) {
   doc.maxGeneration() = static_cast<uint16_t>(maxGeneration);
   // Nor colour groups: the tree groups of the preferences stand in, so that
   // the Color Groups dialog has groups to show.
-  doc.colorGroupCount() = rdU16(prefs().bytes, kPrefTreeGroupCount);
-  std::memcpy(doc.headerBytes() + kHdrColorGroups, prefs().bytes + kPrefTreeGroups,
-              6 * ColorGroupRef::kSize);
+  PreferencesRef pr = prefs().fields();
+  doc.colorGroupCount() = pr.treeGroupCount();
+  for (int g = 0; g < 6; ++g) CopyValue(doc.colorGroups(g), pr.treeGroups(g));
 
   {
     ListBinding caps(lists.captions);

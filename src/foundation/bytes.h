@@ -52,6 +52,7 @@ class LeField {
   LeField& operator=(const LeField& o) { return *this = o.get(); }
   LeField& operator+=(T v) { return *this = static_cast<T>(get() + v); }
   LeField& operator-=(T v) { return *this = static_cast<T>(get() - v); }
+  uint8_t* data() const { return p_; }
 
  private:
   uint8_t* p_;

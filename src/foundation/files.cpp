@@ -102,10 +102,12 @@ bool FileSpecToBytes(const FileSpec& path, uint8_t out[kFileSpecSize]) {
   std::memset(out, 0, kFileSpecSize);
   if (path.directory.size() > 255 || path.name.size() > 255 || path.extension.size() > 3)
     return false;
+  // The stored path record: drive, then directory, name and extension fields.
+  constexpr size_t kDirectoryOff = 4, kNameOff = 260, kExtensionOff = 516;
   out[0] = path.drive;
-  std::memcpy(out + 4, path.directory.data(), path.directory.size());
-  std::memcpy(out + 260, path.name.data(), path.name.size());
-  std::memcpy(out + 516, path.extension.data(), path.extension.size());
+  std::memcpy(out + kDirectoryOff, path.directory.data(), path.directory.size());
+  std::memcpy(out + kNameOff, path.name.data(), path.name.size());
+  std::memcpy(out + kExtensionOff, path.extension.data(), path.extension.size());
   return true;
 }
 

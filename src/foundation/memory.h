@@ -24,6 +24,23 @@ uint32_t MemFreeSpace();
 // can be kept under it. 0 for no block.
 uint64_t MemSerial(MemHandle h);
 
+// Holds a block locked for as long as it lives. bytes() is null for no block.
+class MemLockGuard {
+ public:
+  explicit MemLockGuard(MemHandle h) : h_(h), p_(MemLock(h)) {}
+  ~MemLockGuard() {
+    if (p_) MemUnlock(h_);
+  }
+  MemLockGuard(const MemLockGuard&) = delete;
+  MemLockGuard& operator=(const MemLockGuard&) = delete;
+  uint8_t* bytes() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+
+ private:
+  MemHandle h_;
+  uint8_t* p_;
+};
+
 // Diagnostics and test hooks.
 int MemLockCount(MemHandle h);
 size_t MemLiveBlocks();

@@ -149,6 +149,8 @@ MessageSpec PrepareMessageBounds(int n, int32_t lo, int32_t hi) {
   return m;
 }
 
+void ForgetLastMessageIcon() { g_lastIcon = 0; }
+
 int ShowMessage(int n) { return show(PrepareMessage(n)); }
 int ShowMessage(int n, std::string_view text) { return show(PrepareMessage(n, text)); }
 int ShowMessageBounds(int n, int32_t lo, int32_t hi) {

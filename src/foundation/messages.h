@@ -39,7 +39,7 @@ enum MessageNumber : int {
   kMsgNotChartFile = 18,
   kMsgExportMemory = 19,
   kMsgPrintFailed = 21,
-  kMsgNotLaidOut = 22,  // a drag on a chart whose layout was refused; %s says why
+  kMsgNotLaidOut = 22,      // a drag on a chart whose layout was refused; %s says why
   kMsgWriteFailed = 30,     // "%s": the file and the system's reason
   kMsgOpenRefused = 31,     // "%s": the file and the reason
   kMsgSaveTooLarge = 32,    // the file would pass what the reader takes
@@ -77,6 +77,8 @@ std::string FileFailureText(const FileFailure& f);
 // Message 8 when the disk is full, otherwise message 30 naming the file and
 // the system's reason.
 int ShowWriteFailure(const FileFailure& f);
+// A message without an icon of its own takes the last one shown; this forgets it.
+void ForgetLastMessageIcon();
 std::string WriteFailureText(const FileFailure& f);
 
 // The formatted text of message n as the dialog would show it, with '\n' for

@@ -12,13 +12,13 @@ namespace q {
 
 // What an alert looks like once its string entry has been decoded.
 struct MessageSpec {
-  int number = 0;         // message number n (entry 1100 + n)
-  char icon = 0;          // 'I', 'Q', 'S' or 0 (kept from the last message)
+  int number = 0;  // message number n (entry 1100 + n)
+  char icon = 0;   // 'I', 'Q', 'S' or 0 (kept from the last message)
   bool twoButtons = false;
   bool saveDialog = false;  // the Save / Don't Save / Cancel dialog
-  std::string okLabel;    // first button's text; empty for "OK"
-  std::string text;       // Windows-1252, '\r' breaks lines
-  std::string title;      // window title; empty for "Message"
+  std::string okLabel;      // first button's text; empty for "OK"
+  std::string text;         // Windows-1252, '\r' breaks lines
+  std::string title;        // window title; empty for "Message"
 };
 
 class Ui {
@@ -100,5 +100,22 @@ Ui& ui();
 Settings& settings();
 void setUi(Ui* u);  // null restores the quiet default
 void setSettings(Settings* s);
+
+// The wait cursor for as long as it lives, the arrow after; end() brings the
+// arrow back early (before a message, say).
+class BusyCursor {
+ public:
+  BusyCursor() { ui().setBusyCursor(-1); }
+  ~BusyCursor() { end(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+  void end() {
+    if (on_) ui().setBusyCursor(0);
+    on_ = false;
+  }
+
+ private:
+  bool on_ = true;
+};
 
 }  // namespace q

@@ -10,9 +10,6 @@
 namespace q {
 namespace {
 
-constexpr size_t kUsedEnd = 0, kTag = 4, kKind = 8, kCapacity = 12, kCount = 16, kGrowBytes = 20,
-                 kGrowSlots = 24;
-
 struct Binding {
   ListHandle list = 0;
   uint8_t* base = nullptr;
@@ -28,28 +25,43 @@ void setSlot(uint8_t* b, int32_t i, uint32_t v) { wrU32(b, kListHeaderSize + 4u 
 constexpr int32_t kListGeometricFrom = 4096;
 
 bool growTable(ListHandle list, int32_t n) {
-  uint8_t* b = MemLock(list);
-  int32_t capacity = rdI32(b, kCapacity);
-  uint32_t used = rdU32(b, kUsedEnd);
-  MemUnlock(list);
+  int32_t capacity = 0;
+  uint32_t used = 0;
+  {
+    MemLockGuard lock(list);
+    capacity = ListHeader(lock.bytes()).capacity();
+    used = ListHeader(lock.bytes()).usedEnd();
+  }
   if (n <= capacity) return true;
   uint64_t extra = 4ull * static_cast<uint64_t>(n - capacity);
   uint64_t newSize = static_cast<uint64_t>(MemSize(list)) + extra;
   if (newSize > 0xFFFFFFFFull || !MemResize(list, static_cast<uint32_t>(newSize))) return false;
-  b = MemLock(list);
+  MemLockGuard lock(list);
+  uint8_t* b = lock.bytes();
   uint32_t tableEnd = kListHeaderSize + 4u * static_cast<uint32_t>(capacity);
   std::memmove(b + tableEnd + extra, b + tableEnd, used - tableEnd);
-  int32_t count = rdI32(b, kCount);
+  int32_t count = ListHeader(b).count();
   for (int32_t i = 0; i < count; ++i)
     if (slot(b, i)) setSlot(b, i, slot(b, i) + static_cast<uint32_t>(extra));
   for (int32_t i = count; i < n; ++i) setSlot(b, i, 0);
-  wrU32(b, kUsedEnd, used + static_cast<uint32_t>(extra));
-  wrI32(b, kCapacity, n);
-  MemUnlock(list);
+  ListHeader(b).usedEnd() = used + static_cast<uint32_t>(extra);
+  ListHeader(b).capacity() = n;
   return true;
 }
 
 }  // namespace
+
+QL_DEFINE(ListHeader, Q_LIST_HEADER_FIELDS)
+
+void InitListHeader(ListHeader h, int32_t slots, const char kind[4]) {
+  h.usedEnd() = kListHeaderSize + 4u * static_cast<uint32_t>(slots);
+  std::memcpy(h.tag().data(), kListTag, 4);
+  std::memcpy(h.kind().data(), kind, 4);
+  h.capacity() = slots;
+  h.count() = 0;
+  h.growBytes() = kListGrowBytes;
+  h.growSlots() = kListGrowSlots;
+}
 
 ListHandle ListCreate(int32_t slots, uint32_t dataBytes, const char kind[4]) {
   if (slots < 0) return 0;
@@ -57,14 +69,7 @@ ListHandle ListCreate(int32_t slots, uint32_t dataBytes, const char kind[4]) {
   if (size > 0xFFFFFFFFull) return 0;
   ListHandle list = MemAlloc(static_cast<uint32_t>(size));
   if (!list) return 0;
-  uint8_t* b = MemLock(list);
-  wrU32(b, kUsedEnd, kListHeaderSize + 4u * static_cast<uint32_t>(slots));
-  std::memcpy(b + kTag, "COBJ", 4);
-  std::memcpy(b + kKind, kind, 4);
-  wrI32(b, kCapacity, slots);
-  wrI32(b, kCount, 0);
-  wrI32(b, kGrowBytes, kListGrowBytes);
-  wrI32(b, kGrowSlots, kListGrowSlots);
+  InitListHeader(ListHeader(MemLock(list)), slots, kind);
   MemUnlock(list);
   return list;
 }
@@ -75,35 +80,36 @@ void ListDestroy(ListHandle list) {
 }
 
 int32_t ListCount(ListHandle list) {
-  uint8_t* b = MemLock(list);
+  MemLockGuard lock(list);
+  uint8_t* b = lock.bytes();
   if (!b) return 0;
-  int32_t n = rdI32(b, kCount);
-  MemUnlock(list);
+  int32_t n = ListHeader(b).count();
   return n;
 }
 
 int32_t ListCapacity(ListHandle list) {
-  uint8_t* b = MemLock(list);
+  MemLockGuard lock(list);
+  uint8_t* b = lock.bytes();
   if (!b) return 0;
-  int32_t n = rdI32(b, kCapacity);
-  MemUnlock(list);
+  int32_t n = ListHeader(b).capacity();
   return n;
 }
 
 int32_t ListOccupied(ListHandle list) {
-  uint8_t* b = MemLock(list);
+  MemLockGuard lock(list);
+  uint8_t* b = lock.bytes();
   if (!b) return 0;
-  int32_t n = rdI32(b, kCount), occupied = 0;
+  int32_t n = ListHeader(b).count(), occupied = 0;
   for (int32_t i = 0; i < n; ++i)
     if (slot(b, i)) ++occupied;
-  MemUnlock(list);
   return occupied;
 }
 
 int32_t ListNextIndex(ListHandle list) {
-  uint8_t* b = MemLock(list);
+  MemLockGuard lock(list);
+  uint8_t* b = lock.bytes();
   if (!b) return 0;
-  int32_t n = rdI32(b, kCount), next = n;
+  int32_t n = ListHeader(b).count(), next = n;
   for (int32_t i = 0; i < n; ++i) {
     uint32_t off = slot(b, i);
     if (off == 0 || rdI16(b, off) == 0) {
@@ -111,23 +117,25 @@ int32_t ListNextIndex(ListHandle list) {
       break;
     }
   }
-  MemUnlock(list);
   return next;
 }
 
 uint32_t ListBytesUsed(ListHandle list) {
-  uint8_t* b = MemLock(list);
+  MemLockGuard lock(list);
+  uint8_t* b = lock.bytes();
   if (!b) return 0;
-  uint32_t n = rdU32(b, kUsedEnd);
-  MemUnlock(list);
+  uint32_t n = ListHeader(b).usedEnd();
   return n;
 }
 
 bool ListPut(ListHandle list, int32_t index, const void* data, int16_t size, const char* text) {
-  uint8_t* b = MemLock(list);
-  if (!b) return false;
-  int32_t count = rdI32(b, kCount), capacity = rdI32(b, kCapacity);
-  MemUnlock(list);
+  int32_t count = 0, capacity = 0;
+  {
+    MemLockGuard lock(list);
+    if (!lock) return false;
+    count = ListHeader(lock.bytes()).count();
+    capacity = ListHeader(lock.bytes()).capacity();
+  }
   if (index < 0 || index > count || size < 0) return false;
   // A record must at least hold its length word.
   if (size == 1 || (size == 0 && text)) return false;
@@ -146,8 +154,8 @@ bool ListPut(ListHandle list, int32_t index, const void* data, int16_t size, con
   }
 
   uint32_t blockSize = MemSize(list);
-  b = MemLock(list);
-  uint32_t used = rdU32(b, kUsedEnd);
+  uint8_t* b = MemLock(list);
+  uint32_t used = ListHeader(b).usedEnd();
   uint32_t offset = slot(b, index);
   int32_t oldLength = 0;
   if (offset == 0)
@@ -169,7 +177,7 @@ bool ListPut(ListHandle list, int32_t index, const void* data, int16_t size, con
     uint32_t oldEnd = offset + static_cast<uint32_t>(oldLength);
     std::memmove(b + offset + newLength, b + oldEnd, used - oldEnd);
     used = static_cast<uint32_t>(static_cast<int64_t>(used) + delta);
-    wrU32(b, kUsedEnd, used);
+    ListHeader(b).usedEnd() = used;
     // Only records behind this one move; a record at the end of the data
     // (every append) has none behind it.
     if (oldEnd < static_cast<uint32_t>(static_cast<int64_t>(used) - delta)) {
@@ -188,11 +196,11 @@ bool ListPut(ListHandle list, int32_t index, const void* data, int16_t size, con
   if (text) std::memcpy(b + offset + size, text, textBytes);
   if (newLength != 0) {
     setSlot(b, index, offset);
-    if (index + 1 > count) wrI32(b, kCount, index + 1);
+    if (index + 1 > count) ListHeader(b).count() = index + 1;
   } else {
     for (int32_t i = index; i + 1 < count; ++i) setSlot(b, i, slot(b, i + 1));
     --count;
-    wrI32(b, kCount, count);
+    ListHeader(b).count() = count;
     setSlot(b, count, 0);
   }
   MemUnlock(list);
@@ -200,14 +208,14 @@ bool ListPut(ListHandle list, int32_t index, const void* data, int16_t size, con
 }
 
 bool ListReserve(ListHandle list, int32_t totalEntries, uint32_t dataBytes) {
-  uint8_t* b = MemLock(list);
-  if (!b || totalEntries < 0) {
-    MemUnlock(list);
-    return false;
+  int32_t capacity = 0;
+  uint32_t used = 0;
+  {
+    MemLockGuard lock(list);
+    if (!lock || totalEntries < 0) return false;
+    capacity = ListHeader(lock.bytes()).capacity();
+    used = ListHeader(lock.bytes()).usedEnd();
   }
-  int32_t capacity = rdI32(b, kCapacity);
-  uint32_t used = rdU32(b, kUsedEnd);
-  MemUnlock(list);
   // The capacity that putting the entries one by one would reach: the table
   // grows by 10 slots each time an index reaches the capacity.
   int64_t target = capacity;
@@ -225,13 +233,11 @@ bool ListReserve(ListHandle list, int32_t totalEntries, uint32_t dataBytes) {
 
 int16_t ListCopyOut(ListHandle list, int32_t index, void* buffer, int16_t bufferSize,
                     char* textBuffer, uint32_t textBufferSize) {
-  uint8_t* b = MemLock(list);
+  MemLockGuard lock(list);
+  uint8_t* b = lock.bytes();
   if (!b) return 0;
-  int32_t count = rdI32(b, kCount);
-  if (index < 0 || index >= count || slot(b, index) == 0) {
-    MemUnlock(list);
-    return 0;
-  }
+  int32_t count = ListHeader(b).count();
+  if (index < 0 || index >= count || slot(b, index) == 0) return 0;
   uint32_t offset = slot(b, index);
   int16_t length = rdI16(b, offset);
   int32_t first = length < bufferSize ? length : bufferSize;
@@ -242,15 +248,15 @@ int16_t ListCopyOut(ListHandle list, int32_t index, void* buffer, int16_t buffer
     std::memcpy(textBuffer, b + offset + bufferSize, rest);
     if (rest > 0) textBuffer[rest - 1] = '\0';
   }
-  MemUnlock(list);
   return length;
 }
 
 std::string ListRecordText(ListHandle list, int32_t index, int16_t fixedSize) {
-  uint8_t* b = MemLock(list);
+  MemLockGuard lock(list);
+  uint8_t* b = lock.bytes();
   if (!b) return {};
   std::string text;
-  int32_t count = rdI32(b, kCount);
+  int32_t count = ListHeader(b).count();
   if (index >= 0 && index < count && slot(b, index) != 0) {
     uint32_t offset = slot(b, index);
     int16_t length = rdI16(b, offset);
@@ -259,14 +265,14 @@ std::string ListRecordText(ListHandle list, int32_t index, int16_t fixedSize) {
       text.assign(t, strnlen(t, static_cast<size_t>(length - fixedSize)));
     }
   }
-  MemUnlock(list);
   return text;
 }
 
 void ListBounds(ListHandle list, int32_t index, ChartRect& out) {
-  uint8_t* b = MemLock(list);
+  MemLockGuard lock(list);
+  uint8_t* b = lock.bytes();
   if (!b) return;
-  int32_t count = rdI32(b, kCount);
+  int32_t count = ListHeader(b).count();
   if (index >= 0 && index < count && slot(b, index) != 0) {
     const uint8_t* r = b + slot(b, index);
     out.left = rdI32(r, 4);
@@ -278,7 +284,6 @@ void ListBounds(ListHandle list, int32_t index, ChartRect& out) {
     out.right = edge(out.left, rdI32(r, 12));
     out.bottom = edge(out.top, rdI32(r, 16));
   }
-  MemUnlock(list);
 }
 
 int32_t ListLock(ListHandle list) {
@@ -286,10 +291,10 @@ int32_t ListLock(ListHandle list) {
     uint8_t* b = MemLock(list);
     if (!b) return 0;
     g_binding = Binding{list, b, 1};
-    return rdI32(b, kCount);
+    return ListHeader(b).count();
   }
   if (g_binding.list == list) ++g_binding.depth;
-  return rdI32(g_binding.base, kCount);
+  return ListHeader(g_binding.base).count();
 }
 
 void ListUnlock(ListHandle list) {
@@ -301,7 +306,7 @@ void ListUnlock(ListHandle list) {
 }
 
 uint8_t* ListRecord(int32_t index) {
-  if (!g_binding.list || index < 0 || index >= rdI32(g_binding.base, kCapacity)) {
+  if (!g_binding.list || index < 0 || index >= ListHeader(g_binding.base).capacity()) {
     ui().beep(10);
     return nullptr;
   }
@@ -314,7 +319,7 @@ int32_t ListBoundCount() {
     ui().beep(10);
     return 0;
   }
-  return rdI32(g_binding.base, kCount);
+  return ListHeader(g_binding.base).count();
 }
 
 ListHandle ListBound() { return g_binding.list; }

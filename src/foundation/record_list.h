@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <string>
 
+#include "foundation/layout.h"
 #include "foundation/memory.h"
 
 namespace q {
@@ -21,6 +22,20 @@ namespace q {
 using ListHandle = MemHandle;
 
 constexpr uint32_t kListHeaderSize = 28;
+// The tags are four characters without a terminating zero: write and compare
+// them through data(), never by assigning text.
+#define Q_LIST_HEADER_FIELDS(S, B, C, T, A, P, R) \
+  S(usedEnd, uint32_t, 0)                         \
+  C(tag, 4, 4)                                    \
+  C(kind, 8, 4)                                   \
+  S(capacity, int32_t, 12)                        \
+  S(count, int32_t, 16)                           \
+  S(growBytes, int32_t, 20)                       \
+  S(growSlots, int32_t, 24)
+QL_DECLARE(ListHeader, kListHeaderSize, Q_LIST_HEADER_FIELDS)
+constexpr char kListTag[4] = {'C', 'O', 'B', 'J'};
+// Fills the header of a list block with no entries and `slots` empty slots.
+void InitListHeader(ListHeader h, int32_t slots, const char kind[4]);
 constexpr int32_t kListGrowBytes = 500;
 constexpr int32_t kListGrowSlots = 10;
 constexpr int kMaxRecordLength = 32767;

@@ -126,7 +126,7 @@ void StorePictureDefaults(const uint8_t* fixed) {
   ChartDocRef d = CurrentDoc();
   for (int k = 0; k < 5; ++k) {
     if (d) d.pictureDefaults(k) = v[k];
-    wrU16(prefs().bytes, kPrefPictureDefaults + 2 * k, v[k]);
+    prefs().fields().pictureDefaults(k) = v[k];
   }
 }
 

@@ -86,7 +86,7 @@ MemHandle blockOf(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
-PrinterBlock PrinterBlockOf(ChartDocRef doc) { return PrinterBlock(doc.headerBytes() + 588); }
+PrinterBlock PrinterBlockOf(ChartDocRef doc) { return PrinterBlock(doc.pageSetup().p); }
 
 PrinterPort& printerPort() { return *g_port; }
 void setPrinterPort(PrinterPort* port) { g_port = port ? port : &g_quietPort; }

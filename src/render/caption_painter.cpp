@@ -16,7 +16,8 @@ int32_t Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)
 
 }  // namespace
 
-LineGeometryRef CaptionPointer(CaptionRecord c) { return LineGeometryRef(c.p + 200); }
+// The pointer's mode word doubles as the point count of its line geometry.
+LineGeometryRef CaptionPointer(CaptionRecord c) { return LineGeometryRef(c.pointerMode().data()); }
 LineStyleRef CaptionPointerStyle(CaptionRecord c) { return LineStyleRef(c.p + 32); }
 
 void MeasureCaption(CaptionRecord c) {

@@ -114,16 +114,16 @@ FontSpec CreateUiFont(int code) {
   FontSpec f;
   int points = 9;
   switch (code) {
-    case 101:
-    case 102:
+    case kUiFontHelv:
+    case kUiFontHelvBold:
       f.face = FaceOfName("Helv");
-      f.weight = code == 102 ? kFontBold : kFontNormal;
+      f.weight = code == kUiFontHelvBold ? kFontBold : kFontNormal;
       break;
-    case 104:
-    case 105:
+    case kUiFontSmall:
+    case kUiFontSmallBold:
       f.face = FaceOfName("Arial");
       points = dpi >= 97 ? 7 : 9;
-      f.weight = code == 105 ? kFontBold : kFontNormal;
+      f.weight = code == kUiFontSmallBold ? kFontBold : kFontNormal;
       break;
     default: f.face = FaceOfName("Arial"); break;
   }

@@ -79,6 +79,13 @@ class MeasuringFontScope {
 // The fixed dialog fonts: 101 "Helv" 9, 102 its bold, 104 "Arial" 9 (7 on
 // screens of 97 dpi or more), 105 its bold, anything else Arial 9. Heights
 // follow the screen's real resolution.
+// The dialog faces by code: "Helv" plain and bold, small Arial plain and bold.
+enum UiFontCode : int {
+  kUiFontHelv = 101,
+  kUiFontHelvBold = 102,
+  kUiFontSmall = 104,
+  kUiFontSmallBold = 105,
+};
 FontSpec CreateUiFont(int code);
 
 }  // namespace q

@@ -188,8 +188,8 @@ void OffsetChart(int32_t dx, int32_t dy) {
   ForEachRecord(doc.captions(), [&](uint8_t* r) {
     moveHead(r);
     CaptionRecord c(r);
-    AddToPoint(c.p + 204, dx, dy);  // pointer start
-    AddToPoint(c.p + 212, dx, dy);  // pointer tip
+    AddToPoint(c.pointerStart(0).data(), dx, dy);
+    AddToPoint(c.pointerTip(0).data(), dx, dy);
   });
   ForEachRecord(doc.pictures(), moveHead);
   ForEachRecord(doc.events(), moveHead);

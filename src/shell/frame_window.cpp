@@ -20,6 +20,7 @@
 #include "document/chart_doc.h"
 #include "document/chart_file.h"
 #include "document/preferences.h"
+#include "foundation/commands.h"
 #include "platform/chart_exports.h"
 #include "print/export.h"
 #include "shell/about.h"
@@ -43,7 +44,10 @@ namespace {
 constexpr int kFirstWindowItem = 10000;
 
 // Commands that close windows: in the middle of a drag they wait for it.
-bool closesWindows(int c) { return c == 94 || c == 102 || c == 112 || c == 903; }
+bool closesWindows(int c) {
+  return c == Id(CommandId::FrameExit) || c == Id(CommandId::Close) || c == Id(CommandId::Exit) ||
+         c == Id(CommandId::CloseAll);
+}
 
 QString qpath(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
 
@@ -89,11 +93,11 @@ FrameWindow::FrameWindow(Options options) {
   setAcceptDrops(true);
   SetActiveChildWindow(nullptr);
   if (options.postStartCommand) {
-    int first = shellState().hasCommandLine ? 701 : 101;
+    int first = shellState().hasCommandLine ? Id(CommandId::BuildOrOpen) : Id(CommandId::Open);
     QTimer::singleShot(0, this, [this, first] {
       // The Open dialog a start without a file shows gives way to a file
       // that a later start hands over meanwhile.
-      startupOpen_ = first == 101;
+      startupOpen_ = first == Id(CommandId::Open);
       routeCommand(first);
       startupOpen_ = false;
     });
@@ -124,29 +128,29 @@ void FrameWindow::installMenuBar(MenuFamily f) {
 
 bool FrameWindow::commandAvailable(int c) const {
   switch (c) {
-    case 91:
-    case 101:
-    case 113:
-    case 701:
-    case 94:
-    case 112:
-    case 901:
-    case 902:
-    case 903:
-    case 40021: return true;
-    case 102: return active_ != nullptr;
-    case 93:
-    case 111: return CompanionAvailable();
-    case 40022:
-    case 40023:
-    case 40024: return HelpAvailable();
+    case Id(CommandId::FrameOpen):
+    case Id(CommandId::Open):
+    case Id(CommandId::NewChartFromFamily):
+    case Id(CommandId::BuildOrOpen):
+    case Id(CommandId::FrameExit):
+    case Id(CommandId::Exit):
+    case Id(CommandId::Cascade):
+    case Id(CommandId::Tile):
+    case Id(CommandId::CloseAll):
+    case Id(CommandId::About): return true;
+    case Id(CommandId::Close): return active_ != nullptr;
+    case Id(CommandId::FrameReturnToCompanion):
+    case Id(CommandId::ReturnToCompanion): return CompanionAvailable();
+    case Id(CommandId::HelpContents):
+    case Id(CommandId::HelpSearch):
+    case Id(CommandId::UsingHelp): return HelpAvailable();
     case kFirstRecentCommand:
     case kFirstRecentCommand + 1:
     case kFirstRecentCommand + 2:
     case kFirstRecentCommand + 3:
       return c - kFirstRecentCommand < static_cast<int>(RecentFiles().size());
-    case 105:
-    case 152: return active_ != nullptr;
+    case Id(CommandId::SaveGraphic):
+    case Id(CommandId::CopyChart): return active_ != nullptr;
     default: break;
   }
   if (c >= kFirstWindowItem) return true;
@@ -205,10 +209,10 @@ void FrameWindow::routeCommand(int c, intptr_t lParam) {
   }
   ++busy_;
   switch (c) {
-    case 91:
-    case 101: openDialog(); break;
-    case 113: newChartFromFamilyFile(std::string()); break;
-    case 701: {
+    case Id(CommandId::FrameOpen):
+    case Id(CommandId::Open): openDialog(); break;
+    case Id(CommandId::NewChartFromFamily): newChartFromFamilyFile(std::string()); break;
+    case Id(CommandId::BuildOrOpen): {
       ShellState& s = shellState();
       // Sent with a nonzero value, the file comes from the hand-over file.
       if ((lParam & 0xFFFF) != 0) {
@@ -218,15 +222,15 @@ void FrameWindow::routeCommand(int c, intptr_t lParam) {
       if (s.hasCommandLine) buildOrOpen(s.commandPath);
       break;
     }
-    case 93:
-    case 111: StartCompanion(); break;
-    case 94:
-    case 112: close(); break;
-    case 102:
+    case Id(CommandId::FrameReturnToCompanion):
+    case Id(CommandId::ReturnToCompanion): StartCompanion(); break;
+    case Id(CommandId::FrameExit):
+    case Id(CommandId::Exit): close(); break;
+    case Id(CommandId::Close):
       if (active_) active_->close();
       break;
-    case 105: saveGraphicFile(); break;
-    case 152:
+    case Id(CommandId::SaveGraphic): saveGraphicFile(); break;
+    case Id(CommandId::CopyChart):
       if (active_) {
         CurrentDocScope scope(active_->doc());
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -234,13 +238,13 @@ void FrameWindow::routeCommand(int c, intptr_t lParam) {
         QGuiApplication::restoreOverrideCursor();
       }
       break;
-    case 901: cascadeCharts(); break;
-    case 902: mdi_->tileSubWindows(); break;
-    case 903: closeAllCharts(); break;
-    case 40021: ShowAbout(this); break;
-    case 40022:
-    case 40023:
-    case 40024: OpenHelp(c); break;
+    case Id(CommandId::Cascade): cascadeCharts(); break;
+    case Id(CommandId::Tile): mdi_->tileSubWindows(); break;
+    case Id(CommandId::CloseAll): closeAllCharts(); break;
+    case Id(CommandId::About): ShowAbout(this); break;
+    case Id(CommandId::HelpContents):
+    case Id(CommandId::HelpSearch):
+    case Id(CommandId::UsingHelp): OpenHelp(c); break;
     case kFirstRecentCommand:
     case kFirstRecentCommand + 1:
     case kFirstRecentCommand + 2:
@@ -283,7 +287,7 @@ void FrameWindow::runChildCommand(ChartChildWindow* child, int c, intptr_t lPara
   child->command(c, lParam);
   --busy_;
   // A chart saved under its name is a file to come back to, as an opened one is.
-  if ((c == 103 || c == 104) && target) {
+  if ((c == Id(CommandId::Save) || c == Id(CommandId::SaveCopy)) && target) {
     const bool named = ChartDocRef(MemLock(target->doc())).hasFile();
     MemUnlock(target->doc());
     if (named) {
@@ -312,7 +316,8 @@ void FrameWindow::fillRecentFiles() {
   // The list sits above Exit in the File menu of every bar.
   for (MenuFamily f : {MenuFamily::Frame, MenuFamily::Tree, MenuFamily::Timeline}) {
     QMenu* file = menus_->menuTitled(f, "&File");
-    QAction* exit = menus_->action(f, f == MenuFamily::Frame ? 94 : 112);
+    QAction* exit =
+        menus_->action(f, f == MenuFamily::Frame ? Id(CommandId::FrameExit) : Id(CommandId::Exit));
     if (!file || !exit) continue;
     auto separator = [&] {
       auto* a = new QAction(file);
@@ -500,7 +505,7 @@ bool FrameWindow::closeAllCharts() {
 void FrameWindow::closeEvent(QCloseEvent* e) {
   if (PressInProgress()) {
     e->ignore();
-    routeCommand(94);  // waits for the drag
+    routeCommand(Id(CommandId::FrameExit));  // waits for the drag
     return;
   }
   if (!closeAllCharts()) {
@@ -551,7 +556,7 @@ void FrameWindow::processRequests() {
   bringToFront();
   if (!path.isEmpty()) {
     SetCommandLine(shellState(), path.toLocal8Bit().toStdString());
-    routeCommand(701);
+    routeCommand(Id(CommandId::BuildOrOpen));
   }
   if (!pending_.isEmpty()) retry_.start(0);
 }

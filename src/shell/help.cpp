@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "foundation/commands.h"
 #include "shell/app_info.h"
 #include "shell/startup.h"
 
@@ -27,7 +28,9 @@ bool OpenHelp(int command) {
   if (command < 40022 || command > 40024 || !HelpAvailable()) return false;
   const QFileInfo guide(helpPath());
   QString page = guide.absoluteFilePath();
-  const char* other = command == 40023 ? "index.html" : command == 40024 ? "using-help.html" : "";
+  const char* other = command == Id(CommandId::HelpSearch)  ? "index.html"
+                      : command == Id(CommandId::UsingHelp) ? "using-help.html"
+                                                            : "";
   if (*other && QFileInfo(guide.dir().filePath(other)).isFile())
     page = guide.dir().absoluteFilePath(other);
   return QDesktopServices::openUrl(QUrl::fromLocalFile(page));

@@ -4,23 +4,32 @@
 
 #include "document/preferences.h"
 #include "foundation/bytes.h"
+#include "foundation/commands.h"
 #include "platform/qt_draw_context.h"
+#include "tree/box_edit.h"
+#include "tree/start_commands.h"
 #include "tree/undo.h"
 
 namespace q {
 namespace {
 
+using C = CommandId;
+
 class Rules {
  public:
   Rules(MenuBars& bars, MenuFamily f, const std::function<bool(int)>& available)
       : bars_(bars), f_(f), available_(available) {}
-  void grey(int c) { set(c, false); }
-  void allow(int c) { set(c, true); }
-  void set(int c, bool on) {
-    if (QAction* a = bars_.action(f_, c)) a->setEnabled(on && available_(c));
+  void grey(CommandId c) { set(c, false); }
+  void allow(CommandId c) { set(c, true); }
+  void set(CommandId id, bool on) {
+    if (QAction* a = bars_.action(f_, Id(id))) a->setEnabled(on && available_(Id(id)));
   }
+  // Marks `chosen` alone among the commands first..last (none when 0).
   void checkOnly(int first, int last, int chosen) {
     for (int c = first; c <= last; ++c) bars_.check(f_, c, c == chosen);
+  }
+  void checkOnly(const CommandRun& run, int chosen) {
+    checkOnly(Id(run.first), run.last(), chosen);
   }
   QString text(int c) {
     QAction* a = bars_.action(f_, c);
@@ -62,54 +71,55 @@ MenuStateOutput UpdateMenuState(MenuBars& bars, MenuFamily f, const MenuStateInp
   const uint16_t kind = d.chartKind();
 
   // Edit menu.
-  r.set(153, in.clipboardHasImage);
+  r.set(C::PastePicture, in.clipboardHasImage);
   QString undo;
   int canUndo = UndoMenuText(d, undo);
-  bars.setText(f, 151, undo + "\tCtrl+Z");
-  r.set(151, canUndo != 0);
+  bars.setText(f, Id(C::Undo), undo + "\tCtrl+Z");
+  r.set(C::Undo, canUndo != 0);
   if (timeline) {
-    TimelineHeader th(d.timeline() ? MemLock(d.timeline()) : nullptr);
+    MemLockGuard lock(d.timeline());
+    TimelineHeader th(lock.bytes());
     int barHeight = th ? static_cast<int>(th.barHeight()) : 0;
     int depth = th ? static_cast<int>(th.barShadowDepth()) : 0;
-    if (d.timeline()) MemUnlock(d.timeline());
-    r.checkOnly(381, 385, barHeight >= 8 && barHeight <= 12 ? 373 + barHeight : 0);
-    r.checkOnly(261, 269, depth == 0 ? 261 : 262 + depth);
+    r.checkOnly(kBarHeightCommands, kBarHeightCommands.command(barHeight));
+    r.checkOnly(Id(C::ShadowNone), Id(C::Shadow7), ShadowCommand(depth));
   }
 
   // Orientation and trimming (tree charts).
   if (!timeline && kind != kNoChartKind) {
     int orientation = d.orientation();
-    r.checkOnly(201, 203, 200 + orientation);
-    if (orientation == 1) {
-      r.allow(231);
-      for (int c : {233, 234, 232, 212}) r.grey(c);
-    } else if (orientation == 2) {
-      for (int c : {231, 232, 233, 234}) r.allow(c);
-      r.grey(212);
-    } else if (orientation == 3) {
-      r.set(231, kind != kEnhancedHourglass);
-      r.grey(233);
-      r.grey(234);
-      r.allow(232);
-      r.allow(212);
+    r.checkOnly(kOrientationCommands, kOrientationCommands.command(orientation));
+    if (orientation == kTopToBottom) {
+      r.allow(C::TrimEach);
+      for (C c : {C::TrimJustify, C::TrimUniform, C::TrimByGeneration, C::Squeeze}) r.grey(c);
+    } else if (orientation == kWaterfall) {
+      for (C c : {C::TrimEach, C::TrimByGeneration, C::TrimJustify, C::TrimUniform}) r.allow(c);
+      r.grey(C::Squeeze);
+    } else if (orientation == kLeftToRight) {
+      r.set(C::TrimEach, kind != kEnhancedHourglass);
+      r.grey(C::TrimJustify);
+      r.grey(C::TrimUniform);
+      r.allow(C::TrimByGeneration);
+      r.allow(C::Squeeze);
     }
   }
 
   // Drag mode or sort order.
-  r.set(202, kind != kEnhancedHourglass && kind != kPedigreeWithSiblings);
+  r.set(C::Waterfall, kind != kEnhancedHourglass && kind != kPedigreeWithSiblings);
   int mode = d.dragMode();
-  r.checkOnly(181, 185, 180 + mode);
+  r.checkOnly(kDragModeCommands, kDragModeCommands.command(mode));
   if (mode < 1 || mode > 5) {
-    mode = 2;
-    d.dragMode() = 2;
+    mode = kDragBranch;
+    d.dragMode() = kDragBranch;
   }
   if (timeline) {
     int32_t perspectives = d.events() ? ListOccupied(d.events()) : 0;
-    for (int c : {352, 353, 355}) r.set(c, perspectives > 0);
-    r.set(335, kind != kTimeline);
-    out.modeText = r.text(330 + mode);
+    for (C c : {C::EditAllPerspectives, C::DeleteAllPerspectives, C::SavePerspectiveSet})
+      r.set(c, perspectives > 0);
+    r.set(C::SortDescendants, kind != kTimeline);
+    out.modeText = r.text(kSortCommands.command(mode));
   } else {
-    out.modeText = r.text(180 + mode);
+    out.modeText = r.text(kDragModeCommands.command(mode));
   }
 
   // Zoom.
@@ -118,20 +128,16 @@ MenuStateOutput UpdateMenuState(MenuBars& bars, MenuFamily f, const MenuStateInp
     zoom = 1;
     d.zoom() = 1;
   }
-  r.set(271, zoom != 1);
-  r.set(272, zoom != 10);
-  r.checkOnly(274, 283, 273 + zoom);
+  r.set(C::ZoomIn, zoom != 1);
+  r.set(C::ZoomOut, zoom != 10);
+  r.checkOnly(kZoomCommands, kZoomCommands.command(zoom));
   out.zoom = zoom;
 
   if (!timeline) {
-    static const int trimItem[] = {0, 231, 232, 233, 234};
-    int trim = d.trimMode();
-    r.checkOnly(231, 234, trim >= 1 && trim <= 4 ? trimItem[trim] : 0);
-    int depth = rdU16(prefs().bytes, kPrefShadowDepth);
-    r.checkOnly(261, 269, depth == 0 ? 261 : 262 + depth);
-    int border = static_cast<int16_t>(rdU16(prefs().bytes, kPrefBorderWidth));
-    int chosen = border == -1 ? 251 : (border >= 0 && border <= 2 ? 253 + border : 0);
-    r.checkOnly(251, 255, chosen);
+    r.checkOnly(kTrimCommands, kTrimCommands.command(d.trimMode()));
+    r.checkOnly(Id(C::ShadowNone), Id(C::Shadow7), ShadowCommand(prefs().fields().shadowDepth()));
+    r.checkOnly(Id(C::BorderNone), Id(C::Border2Point),
+                BorderCommand(prefs().fields().borderWidth()));
   }
   return out;
 }

@@ -5,8 +5,12 @@
 #include <QMenu>
 #include <QWidget>
 
+#include "foundation/commands.h"
+
 namespace q {
 namespace {
+
+using C = CommandId;
 
 using Items = std::vector<MenuItemDef>;
 MenuItemDef sep() { return {}; }
@@ -16,116 +20,140 @@ MenuItemDef popup(const char* text, Items sub) {
 }
 
 Items helpMenu() {
-  return {item("&Contents...\tF1", 40022), item("&Search For Help...", 40023),
-          item("&Using Help...", 40024), sep(), item("&About Quorrel...", 40021)};
+  return {item("&Contents...\tF1", Id(C::HelpContents)),
+          item("&Search For Help...", Id(C::HelpSearch)), item("&Using Help...", Id(C::UsingHelp)),
+          sep(), item("&About Quorrel...", Id(C::About))};
 }
 
 Items chartFileMenu() {
-  return {item("&Open...\tCtrl+O", 101),
-          item("&New Chart from Family File...\tCtrl+N", 113),
-          item("&Close\tCtrl+W", 102),
-          item("&Save\tCtrl+S", 103),
-          item("Save a &Copy...", 104),
-          item("Save Graphic &File...", 105),
+  return {item("&Open...\tCtrl+O", Id(C::Open)),
+          item("&New Chart from Family File...\tCtrl+N", Id(C::NewChartFromFamily)),
+          item("&Close\tCtrl+W", Id(C::Close)),
+          item("&Save\tCtrl+S", Id(C::Save)),
+          item("Save a &Copy...", Id(C::SaveCopy)),
+          item("Save Graphic &File...", Id(C::SaveGraphic)),
           sep(),
-          item("&Get Info...\tCtrl+I", 106),
+          item("&Get Info...\tCtrl+I", Id(C::GetInfo)),
           sep(),
-          item("Page Set&up...", 108),
-          item("&Print...\tCtrl+P", 109),
+          item("Page Set&up...", Id(C::PageSetup)),
+          item("&Print...\tCtrl+P", Id(C::Print)),
           sep(),
-          item("&Return To Tamsel", 111),
-          item("E&xit\tCtrl+Q", 112)};
+          item("&Return To Tamsel", Id(C::ReturnToCompanion)),
+          item("E&xit\tCtrl+Q", Id(C::Exit))};
 }
 
 Items editMenu() {
-  return {item("&Undo\tCtrl+Z", 151),          sep(), item("&Copy Chart\tCtrl+C", 152),
-          item("&Paste Picture\tCtrl+V", 153), sep(), item("C&enter\tCtrl+E", 155),
-          item("&Top Left\tCtrl+D", 156),      sep(), item("&Frame...\tCtrl+M", 157),
-          item("Add Ca&ption...\tCtrl+A", 158)};
+  return {item("&Undo\tCtrl+Z", Id(C::Undo)),
+          sep(),
+          item("&Copy Chart\tCtrl+C", Id(C::CopyChart)),
+          item("&Paste Picture\tCtrl+V", Id(C::PastePicture)),
+          sep(),
+          item("C&enter\tCtrl+E", Id(C::Center)),
+          item("&Top Left\tCtrl+D", Id(C::TopLeft)),
+          sep(),
+          item("&Frame...\tCtrl+M", Id(C::EditFrame)),
+          item("Add Ca&ption...\tCtrl+A", Id(C::AddCaption))};
 }
 
 Items viewMenu() {
-  Items v{item("Zoom &In\tCtrl+[", 271), item("Zoom &Out\tCtrl+]", 272), sep()};
+  Items v{item("Zoom &In\tCtrl+[", Id(C::ZoomIn)), item("Zoom &Out\tCtrl+]", Id(C::ZoomOut)),
+          sep()};
   static const char* const levels[] = {
       "&1:1\tCtrl+1", "&2:1\tCtrl+2", "&3:1\tCtrl+3", "&4:1\tCtrl+4", "&5:1\tCtrl+5",
       "&6:1\tCtrl+6", "&7:1\tCtrl+7", "&8:1\tCtrl+8", "&9:1\tCtrl+9", "1&0:1\tCtrl+0"};
-  for (int i = 0; i < 10; ++i) v.push_back(item(levels[i], 274 + i));
+  for (int i = 0; i < 10; ++i) v.push_back(item(levels[i], kZoomCommands.command(i + 1)));
   v.push_back(sep());
-  v.push_back(item("&Refresh\tF5", 2000));
+  v.push_back(item("&Refresh\tF5", Id(C::Refresh)));
   return v;
 }
 
-Items windowMenu() { return {item("&Cascade", 901), item("&Tile", 902), item("Close &All", 903)}; }
+Items windowMenu() {
+  return {item("&Cascade", Id(C::Cascade)), item("&Tile", Id(C::Tile)),
+          item("Close &All", Id(C::CloseAll))};
+}
 
 Items shadowItems(const char* zero) {
-  Items s{item(zero, 261)};
+  Items s{item(zero, Id(C::ShadowNone))};
   static const char* const depth[] = {"&1", "&2", "&3", "&4", "&5", "&6", "&7"};
-  for (int i = 0; i < 7; ++i) s.push_back(item(depth[i], 263 + i));
+  for (int i = 0; i < 7; ++i) s.push_back(item(depth[i], kShadowDepthCommands.command(i + 1)));
   return s;
 }
 
 Items treeMenu() {
-  return {item("&Top-To-Bottom\tCtrl+T", 201),
-          item("&Waterfall", 202),
-          item("&Left-To-Right\tCtrl+L", 203),
+  return {item("&Top-To-Bottom\tCtrl+T", Id(C::TopToBottom)),
+          item("&Waterfall", Id(C::Waterfall)),
+          item("&Left-To-Right\tCtrl+L", Id(C::LeftToRight)),
           sep(),
-          item("L&ines...", 205),
-          item("&Fonts...\tCtrl+F", 206),
-          item("&Colors...\tCtrl+K", 207),
+          item("L&ines...", Id(C::Lines)),
+          item("&Fonts...\tCtrl+F", Id(C::TreeFonts)),
+          item("&Colors...\tCtrl+K", Id(C::TreeColors)),
           sep(),
-          popup("&Borders", {item("&None", 251), item("&Hairline", 253), item("&1 Point", 254),
-                             item("&2 Point", 255)}),
+          popup("&Borders",
+                {item("&None", Id(C::BorderNone)), item("&Hairline", Id(C::BorderHairline)),
+                 item("&1 Point", Id(C::Border1Point)), item("&2 Point", Id(C::Border2Point))}),
           popup("Shadow &Depth", shadowItems("&0")),
-          popup("T&rim", {item("&Each", 231), item("&Justify", 233), item("&Uniform", 234),
-                          item("By &Generation", 232)}),
+          popup("T&rim", {item("&Each", Id(C::TrimEach)), item("&Justify", Id(C::TrimJustify)),
+                          item("&Uniform", Id(C::TrimUniform)),
+                          item("By &Generation", Id(C::TrimByGeneration))}),
           sep(),
-          item("&Squeeze\tCtrl+G", 212),
-          item("Show Source &Person\tCtrl+H", 213),
+          item("&Squeeze\tCtrl+G", Id(C::Squeeze)),
+          item("Show Source &Person\tCtrl+H", Id(C::ShowSourcePerson)),
           sep(),
-          popup("Dr&ag", {item("&Single", 181), item("&Branch", 182), item("G&lobal", 183),
-                          item("&Generation", 184), item("Generation&+", 185)})};
+          popup("Dr&ag",
+                {item("&Single", Id(C::DragSingle)), item("&Branch", Id(C::DragBranch)),
+                 item("G&lobal", Id(C::DragGlobal)), item("&Generation", Id(C::DragGeneration)),
+                 item("Generation&+", Id(C::DragGenerationPlus))})};
 }
 
 Items timelineMenu() {
   Items width;
   static const char* const pages[] = {"&1", "&2", "&3", "&4", "&5"};
-  for (int i = 0; i < 5; ++i) width.push_back(item(pages[i], 361 + i));
-  width.push_back(item("&Other...", 366));
+  for (int i = 0; i < 5; ++i) width.push_back(item(pages[i], kWidthCommands.command(i + 1)));
+  width.push_back(item("&Other...", Id(C::WidthOther)));
   Items height;
   static const char* const points[] = {"&8", "&9", "1&0", "1&1", "1&2"};
-  for (int i = 0; i < 5; ++i) height.push_back(item(points[i], 381 + i));
-  height.push_back(item("&Other...", 386));
-  return {item("&Legend/Grid...", 301),
-          item("&Fonts...", 302),
-          item("&Colors...", 303),
-          sep(),
-          popup("Bar &Height", height),
-          popup("Shadow &Depth", shadowItems("&None")),
-          popup("&Sort", {item("&Birth Date", 331), item("&Death Date", 332), item("&Age", 333),
-                          item("&Last Name", 334), item("D&escendants", 335)}),
-          popup("&Perspectives",
-                {item("&Add One...", 351), item("&Edit All...", 352), item("&Delete All...", 353),
-                 sep(), item("&Open Set...", 354), item("&Save Set...", 355), sep(),
-                 popup("&Clean Up", {item("&Left", 357), item("&Split", 358)})}),
-          sep(),
-          item("&Optimize Height\tCtrl+F5", 309),
-          popup("Set &Width", width)};
+  for (int i = 0; i < 5; ++i) height.push_back(item(points[i], kBarHeightCommands.command(i + 8)));
+  height.push_back(item("&Other...", Id(C::BarHeightOther)));
+  return {
+      item("&Legend/Grid...", Id(C::LegendGrid)),
+      item("&Fonts...", Id(C::TimelineFonts)),
+      item("&Colors...", Id(C::TimelineColors)),
+      sep(),
+      popup("Bar &Height", height),
+      popup("Shadow &Depth", shadowItems("&None")),
+      popup("&Sort", {item("&Birth Date", Id(C::SortBirth)), item("&Death Date", Id(C::SortDeath)),
+                      item("&Age", Id(C::SortAge)), item("&Last Name", Id(C::SortLastName)),
+                      item("D&escendants", Id(C::SortDescendants))}),
+      popup("&Perspectives", {item("&Add One...", Id(C::AddPerspective)),
+                              item("&Edit All...", Id(C::EditAllPerspectives)),
+                              item("&Delete All...", Id(C::DeleteAllPerspectives)), sep(),
+                              item("&Open Set...", Id(C::OpenPerspectiveSet)),
+                              item("&Save Set...", Id(C::SavePerspectiveSet)), sep(),
+                              popup("&Clean Up", {item("&Left", Id(C::CleanUpLeft)),
+                                                  item("&Split", Id(C::CleanUpSplit))})}),
+      sep(),
+      item("&Optimize Height\tCtrl+F5", Id(C::OptimizeHeight)),
+      popup("Set &Width", width)};
 }
 
 // Commands that show a check mark.
 bool checkable(int c) {
-  return (c >= 201 && c <= 203) || (c >= 251 && c <= 255) || (c >= 261 && c <= 269) ||
-         (c >= 231 && c <= 234) || (c >= 181 && c <= 185) || (c >= 274 && c <= 283) ||
-         (c >= 381 && c <= 385);
+  for (CommandRun run :
+       {kOrientationCommands, kTrimCommands, kDragModeCommands, kZoomCommands, kBarHeightCommands})
+    if (run.contains(c)) return true;
+  // Borders and shadows: every number of their span, as the marks are set.
+  return (c >= Id(C::BorderNone) && c <= Id(C::Border2Point)) ||
+         (c >= Id(C::ShadowNone) && c <= Id(C::Shadow7));
 }
 
 }  // namespace
 
 const std::vector<MenuItemDef>& MenuDefinition(MenuFamily family) {
   static const Items frame{
-      popup("&File",
-            {item("&Open...\tCtrl+O", 91), item("&New Chart from Family File...\tCtrl+N", 113),
-             item("&Return To Tamsel", 93), item("E&xit\tCtrl+Q", 94)}),
+      popup("&File", {item("&Open...\tCtrl+O", Id(C::FrameOpen)),
+                      item("&New Chart from Family File...\tCtrl+N", Id(C::NewChartFromFamily)),
+                      item("&Return To Tamsel", Id(C::FrameReturnToCompanion)),
+                      item("E&xit\tCtrl+Q", Id(C::FrameExit))}),
       popup("&Help", helpMenu())};
   static const Items tree{popup("&File", chartFileMenu()), popup("&Edit", editMenu()),
                           popup("&Tree", treeMenu()),      popup("&View", viewMenu()),
@@ -141,40 +169,45 @@ const std::vector<MenuItemDef>& MenuDefinition(MenuFamily family) {
 }
 
 QKeySequence AcceleratorFor(MenuFamily family, int c) {
-  if (c == 113) return QKeySequence(Qt::CTRL | Qt::Key_N);  // every bar's New Chart
+  if (c == Id(CommandId::NewChartFromFamily))
+    return QKeySequence(Qt::CTRL | Qt::Key_N);  // every bar's New Chart
   if (family == MenuFamily::Frame) {
-    if (c == 91) return QKeySequence(Qt::CTRL | Qt::Key_O);
-    if (c == 94) return QKeySequence(Qt::CTRL | Qt::Key_Q);
-    if (c == 40022) return QKeySequence(Qt::Key_F1);
+    if (c == Id(C::FrameOpen)) return QKeySequence(Qt::CTRL | Qt::Key_O);
+    if (c == Id(C::FrameExit)) return QKeySequence(Qt::CTRL | Qt::Key_Q);
+    if (c == Id(CommandId::HelpContents)) return QKeySequence(Qt::Key_F1);
     return {};
   }
-  static const std::map<int, QKeyCombination> table{{101, Qt::CTRL | Qt::Key_O},
-                                                    {102, Qt::CTRL | Qt::Key_W},
-                                                    {103, Qt::CTRL | Qt::Key_S},
-                                                    {106, Qt::CTRL | Qt::Key_I},
-                                                    {109, Qt::CTRL | Qt::Key_P},
-                                                    {112, Qt::CTRL | Qt::Key_Q},
-                                                    {151, Qt::CTRL | Qt::Key_Z},
-                                                    {152, Qt::CTRL | Qt::Key_C},
-                                                    {153, Qt::CTRL | Qt::Key_V},
-                                                    {155, Qt::CTRL | Qt::Key_E},
-                                                    {156, Qt::CTRL | Qt::Key_D},
-                                                    {157, Qt::CTRL | Qt::Key_M},
-                                                    {158, Qt::CTRL | Qt::Key_A},
-                                                    {201, Qt::CTRL | Qt::Key_T},
-                                                    {203, Qt::CTRL | Qt::Key_L},
-                                                    {206, Qt::CTRL | Qt::Key_F},
-                                                    {207, Qt::CTRL | Qt::Key_K},
-                                                    {212, Qt::CTRL | Qt::Key_G},
-                                                    {213, Qt::CTRL | Qt::Key_H},
-                                                    {271, Qt::CTRL | Qt::Key_BracketLeft},
-                                                    {272, Qt::CTRL | Qt::Key_BracketRight},
-                                                    {309, Qt::CTRL | Qt::Key_F5},
-                                                    {40022, QKeyCombination(Qt::Key_F1)},
-                                                    {2000, QKeyCombination(Qt::Key_F5)},
-                                                    {704, QKeyCombination(Qt::Key_Home)}};
-  if (c >= 274 && c <= 282) return QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + (c - 274)));
-  if (c == 283) return QKeySequence(Qt::CTRL | Qt::Key_0);
+  static const std::map<int, QKeyCombination> table{
+      {Id(C::Open), Qt::CTRL | Qt::Key_O},
+      {Id(C::Close), Qt::CTRL | Qt::Key_W},
+      {Id(C::Save), Qt::CTRL | Qt::Key_S},
+      {Id(C::GetInfo), Qt::CTRL | Qt::Key_I},
+      {Id(C::Print), Qt::CTRL | Qt::Key_P},
+      {Id(C::Exit), Qt::CTRL | Qt::Key_Q},
+      {Id(C::Undo), Qt::CTRL | Qt::Key_Z},
+      {Id(C::CopyChart), Qt::CTRL | Qt::Key_C},
+      {Id(C::PastePicture), Qt::CTRL | Qt::Key_V},
+      {Id(C::Center), Qt::CTRL | Qt::Key_E},
+      {Id(C::TopLeft), Qt::CTRL | Qt::Key_D},
+      {Id(C::EditFrame), Qt::CTRL | Qt::Key_M},
+      {Id(C::AddCaption), Qt::CTRL | Qt::Key_A},
+      {Id(C::TopToBottom), Qt::CTRL | Qt::Key_T},
+      {Id(C::LeftToRight), Qt::CTRL | Qt::Key_L},
+      {Id(C::TreeFonts), Qt::CTRL | Qt::Key_F},
+      {Id(C::TreeColors), Qt::CTRL | Qt::Key_K},
+      {Id(C::Squeeze), Qt::CTRL | Qt::Key_G},
+      {Id(C::ShowSourcePerson), Qt::CTRL | Qt::Key_H},
+      {Id(C::ZoomIn), Qt::CTRL | Qt::Key_BracketLeft},
+      {Id(C::ZoomOut), Qt::CTRL | Qt::Key_BracketRight},
+      {Id(C::OptimizeHeight), Qt::CTRL | Qt::Key_F5},
+      {Id(C::HelpContents), QKeyCombination(Qt::Key_F1)},
+      {Id(C::Refresh), QKeyCombination(Qt::Key_F5)},
+      {Id(C::Home), QKeyCombination(Qt::Key_Home)}};
+  // Ctrl+1 to Ctrl+9 for 1:1 to 9:1, Ctrl+0 for 10:1.
+  if (kZoomCommands.contains(c)) {
+    const int level = kZoomCommands.value(c);
+    return QKeySequence(Qt::CTRL | Qt::Key(level == 10 ? Qt::Key_0 : Qt::Key_1 + (level - 1)));
+  }
   auto it = table.find(c);
   return it == table.end() ? QKeySequence() : QKeySequence(it->second);
 }
@@ -182,12 +215,12 @@ QKeySequence AcceleratorFor(MenuFamily family, int c) {
 QList<QKeySequence> AcceleratorsFor(MenuFamily family, int c) {
   QKeySequence key = AcceleratorFor(family, c);
   if (key.isEmpty()) return {};
-  if (c == 102) return {key, QKeySequence(Qt::CTRL | Qt::Key_F4)};
+  if (c == Id(CommandId::Close)) return {key, QKeySequence(Qt::CTRL | Qt::Key_F4)};
   return {key};
 }
 
 std::vector<int> KeyOnlyCommands(MenuFamily family) {
-  if (family == MenuFamily::Tree) return {704};
+  if (family == MenuFamily::Tree) return {Id(C::Home)};
   return {};
 }
 
@@ -251,7 +284,7 @@ QAction* MenuBars::action(MenuFamily f, int command) const {
   auto it = m.find(command);
   if (it != m.end()) return it->second;
   // Window items live once, in the shared menu of the tree bar.
-  if (f == MenuFamily::Timeline && command >= 901 && command <= 903)
+  if (f == MenuFamily::Timeline && command >= Id(C::Cascade) && command <= Id(C::CloseAll))
     return action(MenuFamily::Tree, command);
   return nullptr;
 }
@@ -260,7 +293,7 @@ QList<QAction*> MenuBars::commandActions(MenuFamily f) const {
   QList<QAction*> out;
   for (const auto& [c, a] : actions_[index(f)]) out.append(a);
   if (f == MenuFamily::Timeline)
-    for (int c : {901, 902, 903}) out.append(action(MenuFamily::Tree, c));
+    for (C c : {C::Cascade, C::Tile, C::CloseAll}) out.append(action(MenuFamily::Tree, Id(c)));
   return out;
 }
 

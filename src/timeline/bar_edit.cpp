@@ -90,9 +90,9 @@ int BarMouse(int32_t index, int32_t x, int32_t y, bool doubleClick, const Timeli
     return 1;
   }
   const int result = m.barDialog ? m.barDialog(index) : 2;
-  if (result == 2) return 1;
-  if (result == 103) RemoveBar(index);
-  if (result == 1 || result == 103) RefitTimeline(true);
+  if (result == kTimelineDialogCancel) return 1;
+  if (result == kTimelineDialogDelete) RemoveBar(index);
+  if (result == kTimelineDialogOk || result == kTimelineDialogDelete) RefitTimeline(true);
   Call(m.repaint);
   doc.modified() = 1;
   return 1;

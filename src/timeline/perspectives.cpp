@@ -10,6 +10,7 @@
 
 #include "document/chart_doc.h"
 #include "foundation/bytes.h"
+#include "foundation/commands.h"
 #include "foundation/files.h"
 #include "foundation/messages.h"
 #include "foundation/record_list.h"
@@ -367,8 +368,8 @@ bool RunCleanUpCommand(int command) {
   ChartDocRef doc = CurrentDoc();
   if (!doc || (command != 357 && command != 358)) return false;
   RecordUndo(0, kUndoCleanUp);
-  doc.cleanUpSplit() = command == 358 ? 1 : 0;
-  CleanUpPerspectives(command == 358);
+  doc.cleanUpSplit() = command == Id(CommandId::CleanUpSplit) ? 1 : 0;
+  CleanUpPerspectives(command == Id(CommandId::CleanUpSplit));
   doc.modified() = 1;
   return true;
 }

@@ -63,11 +63,11 @@ int PerspectiveMouse(int32_t index, int32_t x, int32_t y, bool doubleClick,
     return 1;
   }
   const int result = m.perspectiveDialog ? m.perspectiveDialog(index) : 2;
-  if (result == 2) return 1;
-  if (result == 1) {
+  if (result == kTimelineDialogCancel) return 1;
+  if (result == kTimelineDialogOk) {
     ListBinding events(doc.events());
     MeasurePerspective(EventRecord(events[index]));
-  } else if (result == 103) {
+  } else if (result == kTimelineDialogDelete) {
     RecordUndo(index, kUndoDeletePerspective);
     RemovePerspective(index);
     Call(m.resetExtent);

@@ -11,6 +11,13 @@
 
 namespace q {
 
+// What the Perspective and Bar dialogs end with (1 OK, 2 Cancel, or Delete).
+enum TimelineDialogResult : int {
+  kTimelineDialogOk = 1,
+  kTimelineDialogCancel = 2,
+  kTimelineDialogDelete = 103
+};
+
 struct ViewRect {
   int32_t x = 0, y = 0, width = 0, height = 0;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/bytes.h"
+#include "foundation/commands.h"
 #include "foundation/ports.h"
 #include "foundation/record_list.h"
 #include "render/font_state.h"
@@ -302,7 +303,7 @@ bool RunTimelineSortCommand(int command) {
   ChartDocRef doc = CurrentDoc();
   if (!doc || !IsTimelineKind(doc.chartKind())) return false;
   if (command < kSortBirthDate || command > kSortDescendants) return false;
-  doc.dragMode() = static_cast<uint16_t>(command - 330);
+  doc.dragMode() = static_cast<uint16_t>(kSortCommands.value(command));
   SortBars(command);
   LayoutTimeline(0);
   doc.modified() = 1;

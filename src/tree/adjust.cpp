@@ -30,7 +30,7 @@ int32_t narrow(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-bool isHourglass(uint16_t kind) { return kind == 6; }
+bool isHourglass(uint16_t kind) { return kind == kEnhancedHourglass; }
 
 // Loads the current document's boxes for a transform; false when there is
 // nothing a tree transform can work on.
@@ -385,7 +385,7 @@ int32_t SqueezeModel(TreeModel& m, int orientation, int32_t target, bool* cancel
   OverlapSweep sweep(m);
   auto offChart = [&](int32_t i) { return m.x[i] < 1 || m.y[i] < 1; };
   auto moveStays = [&](int32_t l) {
-    if (m.kind == 4) {
+    if (m.kind == kSinglePagePedigree) {
       // Only the boxes of the moved column are tested, and the first box is
       // no obstacle to them.
       for (int32_t i : m.levels[l])
@@ -514,7 +514,7 @@ void SpreadModel(TreeModel& m, int orientation, int32_t maxGeneration, int32_t d
     }
   } else if (orientation == 3) {
     for (int32_t i = 0; i < m.n; ++i) m.x[i] = narrow(m.x[i] + int64_t{dx} * m.gen[i]);
-    if (m.kind == 3 || m.kind == 4) {
+    if (m.kind == kPedigree || m.kind == kSinglePagePedigree) {
       // Each level's slot is twice the one beyond it, so every box stays
       // centred between its parents' slots.
       for (int32_t i = 0; i < m.n; ++i) {
@@ -552,7 +552,7 @@ bool FillPageHeight() {
   const int32_t M = m.maxLevel;
   int64_t n = widest;
   bool fits = true;
-  if (m.kind == 4) {
+  if (m.kind == kSinglePagePedigree) {
     // One slot per ancestor of the farthest generation; deeper charts are
     // left at their own height.
     fits = M >= 0 && M <= 14;

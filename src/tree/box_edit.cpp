@@ -364,7 +364,7 @@ void MoveByDragMode(int32_t i, bool tree, int mode, int32_t dx, int32_t dy, bool
 DragResult DragBox(int32_t i, int32_t dx, int32_t dy, bool ctrl, bool shift) {
   ChartDocRef d = CurrentDoc();
   if (!d || (dx == 0 && dy == 0) || i < 0 || i >= ListCount(d.boxes())) return DragResult::NoMove;
-  ui().setBusyCursor(-1);
+  BusyCursor busy;
   SnapDragToAxis(dx, dy);
   int zoom = std::clamp<int>(d.zoom(), 1, 10);
   dx *= zoom;
@@ -372,14 +372,14 @@ DragResult DragBox(int32_t i, int32_t dx, int32_t dy, bool ctrl, bool shift) {
   int mode = d.dragMode();
   if (d.orientation() == 0) {
     // No layout, so no undo record: say why rather than blame the memory.
-    ui().setBusyCursor(0);
+    busy.end();
     ShowMessage(kMsgNotLaidOut, notLaidOutReason(d));
     return DragResult::NotLaidOut;
   }
   const bool wholeChart = movesWholeChart(d, i, mode);
   MemHandle record = TakeUndo(i, wholeChart ? kUndoMoveChart : kUndoMoveBox, false);
   if (!record) {
-    ui().setBusyCursor(0);
+    busy.end();
     ShowMessage(kMsgLowMemory);
     return DragResult::NoMemory;
   }
@@ -398,7 +398,7 @@ DragResult DragBox(int32_t i, int32_t dx, int32_t dy, bool ctrl, bool shift) {
   }
   if (result != 0) {
     ApplyUndo(record, false);
-    ui().setBusyCursor(0);
+    busy.end();
     ShowMessage(kMsgOverlap);
     chartView().repaint();
     return DragResult::Refused;
@@ -413,7 +413,6 @@ DragResult DragBox(int32_t i, int32_t dx, int32_t dy, bool ctrl, bool shift) {
   d.extentY() = 0;
   d.modified() = 1;
   chartView().repaint();
-  ui().setBusyCursor(0);
   return DragResult::Moved;
 }
 
@@ -478,14 +477,14 @@ int32_t AddPersonNextTo(int32_t k) {
   RouteBoxLines(index);
 
   switch (RunEditBoxDialog(index, true)) {
-    case 1: {
+    case kEditBoxOk: {
       ListBinding bound(list);
       MeasureBoxOnReference(BoxRecord(bound[index]));
     }
       RouteBoxLines(index);
       return index;
-    case 2:
-    case 101: RemoveBox(index); return -1;
+    case kEditBoxCancel:
+    case kEditBoxDelete: RemoveBox(index); return -1;
     default: ui().beep(0); return index;
   }
 }

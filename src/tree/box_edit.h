@@ -52,6 +52,14 @@ void NormalizeChartPositions(MemHandle undoRecord = 0);
 // The Edit Box dialog as the box edits need it: result 1 OK, 2 Cancel,
 // 101 Delete, 102 add a person, 129 Color Group. The dialogs install it;
 // without one a new person is kept and an existing box is left alone.
+// What the Edit Box dialog ends with.
+enum EditBoxResult : int {
+  kEditBoxOk = 1,
+  kEditBoxCancel = 2,
+  kEditBoxDelete = 101,
+  kEditBoxAdd = 102,
+  kEditBoxColorGroups = 129,
+};
 using EditBoxDialogFn = int (*)(int32_t index, bool newPerson);
 void SetEditBoxDialog(EditBoxDialogFn fn);
 int RunEditBoxDialog(int32_t index, bool newPerson);

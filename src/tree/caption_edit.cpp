@@ -104,8 +104,9 @@ bool RemoveCaption(int32_t index) {
 void StoreCaptionDefaults(ChartDocRef doc, CaptionRecord c, Preferences& prefs) {
   writeDefaults(doc.headerBytes() + kDefaults, c);
   doc.captionFontNumber() = c.fontNumber();
-  writeDefaults(prefs.bytes + kPrefCaptionDefaults, c);
-  wrU16(prefs.bytes, kPrefCaptionFontNumber, c.fontNumber());
+  PreferencesRef pr = prefs.fields();
+  writeDefaults(pr.captionDefaults(0).data(), c);
+  pr.captionFontNumber() = c.fontNumber();
 }
 
 bool MoveCaptionBy(int32_t index, int32_t dx, int32_t dy) {

@@ -4,6 +4,7 @@
 #include "document/preferences.h"
 #include "document/records.h"
 #include "foundation/bytes.h"
+#include "foundation/commands.h"
 #include "foundation/messages.h"
 #include "foundation/ports.h"
 #include "foundation/record_list.h"
@@ -16,11 +17,6 @@
 
 namespace q {
 namespace {
-
-constexpr int kBusyCursor = -1;
-constexpr int kNormalCursor = 0;
-
-bool isRange(int c, int first, int last) { return c >= first && c <= last; }
 
 // Runs f on every record of `list` whose fixed part is all there.
 template <class F>
@@ -48,7 +44,7 @@ void changedEveryBox(ChartDocRef d) {
 
 void setBorders(ChartDocRef d, int16_t code) {
   d.cgBorderWidth() = static_cast<uint16_t>(code);
-  wrU16(prefs().bytes, kPrefBorderWidth, static_cast<uint16_t>(code));
+  prefs().fields().borderWidth() = code;
   forEachRecord(d.boxes(), kBoxFixedSize, [&](uint8_t* p) { BoxRecord(p).borderWidth() = code; });
   changedEveryBox(d);
 }
@@ -62,7 +58,7 @@ void setShadowDepth(ChartDocRef d, uint16_t depth) {
     forEachRecord(d.boxes(), kBarFixedSize,
                   [&](uint8_t* p) { TimelineBarRecord(p).shadowDepth() = depth; });
   } else {
-    wrU16(prefs().bytes, kPrefShadowDepth, depth);
+    prefs().fields().shadowDepth() = depth;
     forEachRecord(d.boxes(), kBoxFixedSize,
                   [&](uint8_t* p) { BoxRecord(p).shadowDepth() = depth; });
   }
@@ -72,13 +68,12 @@ void setShadowDepth(ChartDocRef d, uint16_t depth) {
 // Set Width and Optimize Height: the area sized, the bars laid out again
 // for the widest name, the perspectives following the area.
 void resizeTimeline(ChartDocRef d, int32_t pages, bool optimizeHeight) {
-  ui().setBusyCursor(kBusyCursor);
+  BusyCursor busy;
   SetTimelineSize(pages, optimizeHeight);
   LayoutTimeline(WidestBarName());
   RepositionPerspectives();
   chartView().resetChartView(false);
   changed(d);
-  ui().setBusyCursor(kNormalCursor);
 }
 
 void setBarHeight(ChartDocRef d, uint16_t height) {
@@ -93,7 +88,7 @@ void setBarHeight(ChartDocRef d, uint16_t height) {
 }
 
 void sortBars(ChartDocRef d, int command, bool descending) {
-  d.dragMode() = static_cast<uint16_t>(command - 330);
+  d.dragMode() = static_cast<uint16_t>(kSortCommands.value(command));
   chartView().refreshMenus();
   SortBars(command, descending);
   LayoutTimeline(0);
@@ -124,12 +119,14 @@ void timelineStart(ChartDocRef d) {
 
 int treeCommand(ChartDocRef d, int c, CommandKeys keys) {
   switch (c) {
-    case 201:
-    case 202:
-    case 203: RunLayoutCommand(c - 200, keys.shift, keys.ctrl); return 1;
-    case 212: {
+    case Id(CommandId::TopToBottom):
+    case Id(CommandId::Waterfall):
+    case Id(CommandId::LeftToRight):
+      RunLayoutCommand(kOrientationCommands.value(c), keys.shift, keys.ctrl);
+      return 1;
+    case Id(CommandId::Squeeze): {
       MemHandle undo = TakeUndo(0, kUndoRedrawChart, false);
-      ui().setBusyCursor(kBusyCursor);
+      BusyCursor busy;
       if (Squeeze() != 0) {
         // Cancelled: the chart is as it was, so the earlier step stays.
         FreeUndo(undo);
@@ -140,86 +137,87 @@ int treeCommand(ChartDocRef d, int c, CommandKeys keys) {
         chartView().resetChartView(false);
         changed(d);
       }
-      ui().setBusyCursor(kNormalCursor);
       return 1;
     }
     default: break;
   }
-  if (isRange(c, 231, 234)) {
+  if (kTrimCommands.contains(c)) {
     RecordUndo(0, kUndoTrimBoxes);
-    d.trimMode() = static_cast<uint16_t>(c - 230);
+    d.trimMode() = static_cast<uint16_t>(kTrimCommands.value(c));
     chartView().refreshMenus();
     ApplyTrim();
     changed(d);
-  } else if (c == 251 || isRange(c, 253, 255)) {
-    setBorders(d, static_cast<int16_t>(c == 251 ? -1 : c - 253));
+  } else if (IsBorderCommand(c)) {
+    setBorders(d, static_cast<int16_t>(BorderCodeOf(c)));
   }
   return 1;
 }
 
 int timelineCommand(ChartDocRef d, int c, CommandKeys keys) {
-  if (c == 309) {
+  if (c == Id(CommandId::OptimizeHeight)) {
     RecordUndo(0, kUndoSizeLegend);
     resizeTimeline(d, 0, true);
-  } else if (isRange(c, 361, 365)) {
+  } else if (kWidthCommands.contains(c)) {
     RecordUndo(0, kUndoSizeLegend);
-    resizeTimeline(d, c - 360, false);
-  } else if (isRange(c, 381, 385)) {
-    setBarHeight(d, static_cast<uint16_t>(c - 373));
-  } else if (isRange(c, 331, 335)) {
+    resizeTimeline(d, kWidthCommands.value(c), false);
+  } else if (kBarHeightCommands.contains(c)) {
+    setBarHeight(d, static_cast<uint16_t>(kBarHeightCommands.value(c)));
+  } else if (kSortCommands.contains(c)) {
     sortBars(d, c, keys.shift);
-  } else if (c == 353) {
+  } else if (c == Id(CommandId::DeleteAllPerspectives)) {
     deleteAllPerspectives(d);
   }
   return 1;
 }
 
 bool isTreeCommand(int c) {
-  return isRange(c, 201, 203) || c == 212 || isRange(c, 231, 234) || c == 251 ||
-         isRange(c, 253, 255);
+  return kOrientationCommands.contains(c) || c == Id(CommandId::Squeeze) ||
+         kTrimCommands.contains(c) || IsBorderCommand(c);
 }
 
 bool isTimelineCommand(int c) {
-  return c == 309 || isRange(c, 361, 365) || isRange(c, 381, 385) || isRange(c, 331, 335) ||
-         c == 353;
+  return c == Id(CommandId::OptimizeHeight) || kWidthCommands.contains(c) ||
+         kBarHeightCommands.contains(c) || kSortCommands.contains(c) ||
+         c == Id(CommandId::DeleteAllPerspectives);
 }
 
 }  // namespace
 
 bool ChartCommandHandles(int c) {
-  return c == 151 || c == 155 || c == 156 || isRange(c, 181, 185) || c == 213 || c == 704 ||
-         c == 261 || isRange(c, 263, 269) || isRange(c, 601, 606) || c == 2000 ||
-         isTreeCommand(c) || isTimelineCommand(c);
+  return c == Id(CommandId::Undo) || c == Id(CommandId::Center) || c == Id(CommandId::TopLeft) ||
+         kDragModeCommands.contains(c) || c == Id(CommandId::ShowSourcePerson) ||
+         c == Id(CommandId::Home) || IsShadowCommand(c) || kStartCommands.contains(c) ||
+         c == Id(CommandId::Refresh) || isTreeCommand(c) || isTimelineCommand(c);
 }
 
 int ChartCommand(int c, CommandKeys keys) {
   ChartDocRef d = CurrentDoc();
   if (!d || !ChartCommandHandles(c)) return 0;
   const bool timeline = IsTimelineKind(d.chartKind());
-  if (c == 151) {
+  if (c == Id(CommandId::Undo)) {
     UndoLastStep();
-  } else if (isRange(c, 181, 185)) {
-    d.dragMode() = static_cast<uint16_t>(c - 180);
+  } else if (kDragModeCommands.contains(c)) {
+    d.dragMode() = static_cast<uint16_t>(kDragModeCommands.value(c));
     chartView().refreshMenus();
-  } else if (c == 155) {
+  } else if (c == Id(CommandId::Center)) {
     RecordUndo(0, kUndoMoveChart);
     CenterChart(false);
     chartView().resetChartView(false);
     changed(d);
-  } else if (c == 156) {
+  } else if (c == Id(CommandId::TopLeft)) {
     RecordUndo(0, kUndoMoveChart);
     MoveChartTopLeft();
     chartView().resetChartView(true);
     changed(d);
-  } else if (c == 213 || c == 704) {
+  } else if (c == Id(CommandId::ShowSourcePerson) || c == Id(CommandId::Home)) {
     chartView().scrollToSourceBox();
-  } else if (c == 261 || isRange(c, 263, 269)) {
-    setShadowDepth(d, static_cast<uint16_t>(c == 261 ? 0 : c - 262));
-  } else if (c == 606) {
+  } else if (IsShadowCommand(c)) {
+    setShadowDepth(d, static_cast<uint16_t>(ShadowDepthOf(c)));
+  } else if (c == Id(CommandId::StartTimeline)) {
     timelineStart(d);
-  } else if (isRange(c, 601, 605)) {
+  } else if (kTreeStartCommands.contains(c)) {
     RunStartCommand(c);
-  } else if (c == 2000) {
+  } else if (c == Id(CommandId::Refresh)) {
     chartView().repaint();
   } else if (isTreeCommand(c)) {
     // The tree's menu items have no meaning for the bars of a timeline.
@@ -231,8 +229,8 @@ int ChartCommand(int c, CommandKeys keys) {
   return 1;
 }
 
-int16_t LastBorderCode() { return static_cast<int16_t>(rdU16(prefs().bytes, kPrefBorderWidth)); }
-uint16_t LastTreeShadowDepth() { return rdU16(prefs().bytes, kPrefShadowDepth); }
+int16_t LastBorderCode() { return prefs().fields().borderWidth(); }
+uint16_t LastTreeShadowDepth() { return prefs().fields().shadowDepth(); }
 
 void SetTimelineWidthInPages(int32_t pages) {
   ChartDocRef d = CurrentDoc();

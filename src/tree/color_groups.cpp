@@ -12,10 +12,10 @@ namespace q {
 void SetDefaultColorGroups(bool timeline) {
   ChartDocRef doc = CurrentDoc();
   if (!doc) return;
-  const uint8_t* pr = prefs().bytes;
-  doc.colorGroupCount() = rdU16(pr, timeline ? kPrefTimelineGroupCount : kPrefTreeGroupCount);
-  std::memcpy(doc.headerBytes() + kHdrColorGroups,
-              pr + (timeline ? kPrefTimelineGroups : kPrefTreeGroups), 6 * ColorGroupRef::kSize);
+  PreferencesRef pr = prefs().fields();
+  doc.colorGroupCount() = timeline ? pr.timelineGroupCount() : pr.treeGroupCount();
+  for (int g = 0; g < 6; ++g)
+    CopyValue(doc.colorGroups(g), timeline ? pr.timelineGroups(g) : pr.treeGroups(g));
 }
 
 void ApplyColorGroups(uint16_t chartKind) {

@@ -1,6 +1,7 @@
 #include "tree/start_commands.h"
 
 #include "document/chart_doc.h"
+#include "foundation/commands.h"
 #include "tree/hourglass_layout.h"
 #include "tree/tree_layout.h"
 #include "tree/undo.h"
@@ -71,13 +72,13 @@ int RunLayoutCommand(int orientation, bool shift, bool ctrl) {
 
 int RunStartCommand(int command) {
   ChartDocRef doc = CurrentDoc();
-  if (command < 601 || command > 605) return 0;
+  if (!kTreeStartCommands.contains(command)) return 0;
   if (!doc || !doc.boxes() || IsTimelineKind(doc.chartKind())) return 0;
   switch (command) {
-    case 601: return RunLayoutCommand(kTopToBottom, false, false);
-    case 602: return RunLayoutCommand(kWaterfall, false, false);
-    case 603: return RunLayoutCommand(kLeftToRight, false, false);
-    case 604: {
+    case Id(CommandId::StartTopToBottom): return RunLayoutCommand(kTopToBottom, false, false);
+    case Id(CommandId::StartWaterfall): return RunLayoutCommand(kWaterfall, false, false);
+    case Id(CommandId::StartLeftToRight): return RunLayoutCommand(kLeftToRight, false, false);
+    case Id(CommandId::StartHourglass): {
       // The style reset belongs to the step, so it is undone with the layout.
       MemHandle undo = TakeUndo(0, kUndoRedrawChart, false);
       resetBoxStyles();

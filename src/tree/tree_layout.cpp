@@ -288,7 +288,8 @@ int LayoutLeftToRight(bool shiftHeld) {
       RouteBoxLines(0);
     }
   }
-  if (result == kLayoutDone && doc.chartKind() == 4 && !shiftHeld) SinglePageFit();
+  if (result == kLayoutDone && doc.chartKind() == kSinglePagePedigree && !shiftHeld)
+    SinglePageFit();
   return result;
 }
 
@@ -313,7 +314,7 @@ int LayoutLeftToRightCompact(bool shiftHeld) {
     m.Store(doc.boxes());
     RouteAllLines();
   }
-  if (doc.chartKind() == 4 && !shiftHeld) SinglePageFit();
+  if (doc.chartKind() == kSinglePagePedigree && !shiftHeld) SinglePageFit();
   return kLayoutDone;
 }
 

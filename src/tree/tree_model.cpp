@@ -187,7 +187,7 @@ void TreeModel::MoveBoxWithSiblings(int32_t i, int32_t dx, int32_t dy, uint32_t 
   int32_t mx = static_cast<int32_t>(static_cast<uint32_t>(dx) * times);
   int32_t my = static_cast<int32_t>(static_cast<uint32_t>(dy) * times);
   MoveBy(i, mx, my);
-  if (kind != 7 || father[i] < 0 || mother[i] < 0) return;
+  if (kind != kPedigreeWithSiblings || father[i] < 0 || mother[i] < 0) return;
   buildSiblingBuckets();
   // Every other box with at least one parent whose father is none or i's
   // and whose mother is none or i's.
@@ -278,7 +278,7 @@ int TreeModel::CentreOverRelatives(int32_t i, int32_t scanCount, int32_t& cx, in
       bottom = std::max(bottom, b);
     }
   };
-  if (kind == 3 || kind == 4) {
+  if (kind == kPedigree || kind == kSinglePagePedigree) {
     if (father[i] >= 0) add(father[i]);
     if (mother[i] >= 0) add(mother[i]);
   } else {

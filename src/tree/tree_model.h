@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "document/chart_doc.h"
 #include "foundation/record_list.h"
 
 namespace q {
@@ -70,7 +71,9 @@ struct TreeModel {
   bool childLevelsDiffer = false;  // no parentLink child shares its parent's level
 
   // Whether branch walks of this kind follow fatherLink/motherLink.
-  bool ancestorWalk() const { return kind == 3 || kind == 4 || kind == 7; }
+  bool ancestorWalk() const {
+    return kind == kPedigree || kind == kSinglePagePedigree || kind == kPedigreeWithSiblings;
+  }
 
   // Reads every box of `list` (which must not be bound). Levels are not
   // checked here; see ValidateTreeForLayout.

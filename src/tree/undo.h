@@ -11,7 +11,7 @@
 #include <string>
 
 #include "document/chart_doc.h"
-#include "document/layout.h"
+#include "foundation/layout.h"
 #include "foundation/memory.h"
 
 namespace q {

@@ -14,6 +14,7 @@
 #include "dialogs/page_setup_dialog.h"
 #include "dialogs/print_dialog.h"
 #include "document/chart_doc.h"
+#include "foundation/commands.h"
 #include "foundation/messages.h"
 #include "foundation/ports.h"
 #include "foundation/record_list.h"
@@ -107,9 +108,10 @@ void ChartChildWindow::updateTitle() {
 
 bool ChartChildWindow::commandAvailable(int id) {
   if (DispatchHandles(id)) return true;
-  if (id == 103 || id == 104) return ShellCanWriteChartFiles();
+  if (id == Id(CommandId::Save) || id == Id(CommandId::SaveCopy)) return ShellCanWriteChartFiles();
   // Paste Picture is greyed by the menus while the clipboard has no image.
-  return id == 108 || id == 109 || id == 153;
+  return id == Id(CommandId::PageSetup) || id == Id(CommandId::Print) ||
+         id == Id(CommandId::PastePicture);
 }
 
 int ChartChildWindow::command(int id, intptr_t lParam) {
@@ -122,11 +124,11 @@ int ChartChildWindow::command(int id, intptr_t lParam) {
   }
   if (r) return 0;
   switch (id) {
-    case 103: return save(false);
-    case 104: return save(true);
-    case 108: return pageSetup();
-    case 109: return print();
-    case 153: return pastePicture();
+    case Id(CommandId::Save): return save(false);
+    case Id(CommandId::SaveCopy): return save(true);
+    case Id(CommandId::PageSetup): return pageSetup();
+    case Id(CommandId::Print): return print();
+    case Id(CommandId::PastePicture): return pastePicture();
     default: return 0;
   }
 }
@@ -263,7 +265,7 @@ bool ChartChildWindow::queryClose() {
   CurrentDocScope scope(doc_);
   ChartDocRef d = CurrentDoc();
   if (d && !d.modified() && d.hasFile()) return closeApproved_ = true;
-  int answer = ShellShowMessage(4);
+  int answer = ShellShowMessage(kMsgSaveChanges);
   if (answer == 7) return closeApproved_ = true;
   if (answer != 6) return false;
   // A cancelled or failed save keeps the window and its changes.

@@ -19,6 +19,7 @@
 #include "dialogs/timeline_fonts_dialog.h"
 #include "document/chart_doc.h"
 #include "document/records.h"
+#include "foundation/commands.h"
 #include "shell/build_chart.h"
 #include "timeline/perspectives.h"
 #include "tree/chart_commands.h"
@@ -92,44 +93,51 @@ int popupChoice(const std::vector<std::pair<QString, int>>& items, int checked) 
   return chosen ? chosen->data().toInt() : 0;
 }
 
-bool isViewOnly(int c) { return c == 271 || c == 272 || (c >= 274 && c <= 283) || c == 713; }
+bool isViewOnly(int c) {
+  return c == Id(CommandId::ZoomIn) || c == Id(CommandId::ZoomOut) || kZoomCommands.contains(c) ||
+         c == Id(CommandId::ZoomPopup);
+}
 
 // Commands carried out by a dialog, on the current document.
 using DialogCommand = std::function<void(QWidget* owner)>;
 const std::map<int, DialogCommand>& dialogCommands() {
   static const std::map<int, DialogCommand> table{
-      {106, [](QWidget* owner) { ShowGetInfo(owner); }},
-      {157, [](QWidget* owner) { RunEditFrameDialog(owner); }},
-      {158, [](QWidget* owner) { AddCaption(owner); }},
-      {205, [](QWidget* owner) { RunLinesDialog(owner); }},
-      {206,
+      {Id(CommandId::GetInfo), [](QWidget* owner) { ShowGetInfo(owner); }},
+      {Id(CommandId::EditFrame), [](QWidget* owner) { RunEditFrameDialog(owner); }},
+      {Id(CommandId::AddCaption), [](QWidget* owner) { AddCaption(owner); }},
+      {Id(CommandId::Lines), [](QWidget* owner) { RunLinesDialog(owner); }},
+      {Id(CommandId::TreeFonts),
        [](QWidget* owner) {
          const bool ctrl = heldKeys().ctrl;
          // Without Ctrl the new sizes are laid out again.
          if (RunFontsDialog(owner, ctrl) == 1 && !ctrl)
-           if (ChartDocRef d = CurrentDoc()) ChartCommand(600 + d.orientation());
+           if (ChartDocRef d = CurrentDoc()) ChartCommand(kStartCommands.command(d.orientation()));
        }},
-      {207, [](QWidget* owner) { RunColorsDialog(owner); }},
-      {301, [](QWidget* owner) { RunLegendGridCommand(owner); }},
-      {302, [](QWidget* owner) { RunTimelineFontsCommand(owner); }},
-      {351, [](QWidget* owner) { RunAddPerspectiveCommand(owner); }},
-      {352, [](QWidget* owner) { RunEditAllPerspectivesCommand(owner); }},
-      {354, [](QWidget* owner) { RunOpenPerspectiveSetCommand(owner); }},
-      {355, [](QWidget* owner) { RunSavePerspectiveSetCommand(owner); }},
-      {303, [](QWidget* owner) { RunColorsDialog(owner); }},
-      {357, [](QWidget*) { RunCleanUpCommand(357); }},
-      {358, [](QWidget*) { RunCleanUpCommand(358); }},
-      {366,
+      {Id(CommandId::TreeColors), [](QWidget* owner) { RunColorsDialog(owner); }},
+      {Id(CommandId::LegendGrid), [](QWidget* owner) { RunLegendGridCommand(owner); }},
+      {Id(CommandId::TimelineFonts), [](QWidget* owner) { RunTimelineFontsCommand(owner); }},
+      {Id(CommandId::AddPerspective), [](QWidget* owner) { RunAddPerspectiveCommand(owner); }},
+      {Id(CommandId::EditAllPerspectives),
+       [](QWidget* owner) { RunEditAllPerspectivesCommand(owner); }},
+      {Id(CommandId::OpenPerspectiveSet),
+       [](QWidget* owner) { RunOpenPerspectiveSetCommand(owner); }},
+      {Id(CommandId::SavePerspectiveSet),
+       [](QWidget* owner) { RunSavePerspectiveSetCommand(owner); }},
+      {Id(CommandId::TimelineColors), [](QWidget* owner) { RunColorsDialog(owner); }},
+      {Id(CommandId::CleanUpLeft), [](QWidget*) { RunCleanUpCommand(Id(CommandId::CleanUpLeft)); }},
+      {Id(CommandId::CleanUpSplit),
+       [](QWidget*) { RunCleanUpCommand(Id(CommandId::CleanUpSplit)); }},
+      {Id(CommandId::WidthOther),
        [](QWidget* owner) {
          ChartDocRef d = CurrentDoc();
          uint16_t pages = d ? static_cast<uint16_t>(d.pagesAcross()) : 1;
          if (AskNumber(pages, 148, owner) == 1) SetTimelineWidthInPages(pages);
        }},
-      {386,
+      {Id(CommandId::BarHeightOther),
        [](QWidget* owner) {
          uint16_t height = 9;
          if (ChartDocRef d = CurrentDoc(); d && d.timeline())
-           height = TimelineHeader(MemLock(d.timeline())).barHeight(), MemUnlock(d.timeline());
+           height = TimelineHeader(MemLockGuard(d.timeline()).bytes()).barHeight();
          if (AskNumber(height, 149, owner) == 1) SetTimelineBarHeight(height);
        }},
   };
@@ -139,8 +147,10 @@ const std::map<int, DialogCommand>& dialogCommands() {
 }  // namespace
 
 bool DispatchHandles(int c) {
-  if (isViewOnly(c) || c == 714 || c == 715 || dialogCommands().count(c)) return true;
-  if (c >= 601 && c <= 606) return ShellHasStartCommand(c);
+  if (isViewOnly(c) || c == Id(CommandId::SortPopup) || c == Id(CommandId::DragPopup) ||
+      dialogCommands().count(c))
+    return true;
+  if (kStartCommands.contains(c)) return ShellHasStartCommand(c);
   return ChartCommandHandles(c);
 }
 
@@ -148,32 +158,35 @@ int DispatchChartCommand(int c, intptr_t) {
   ChartDocRef d = CurrentDoc();
   if (!d || !DispatchHandles(c)) return 0;
   installHooks();
-  if (c == 271 || c == 272) {
-    SetZoom(d.zoom() + (c == 271 ? -1 : 1));
-  } else if (c >= 274 && c <= 283) {
-    SetZoom(c - 273);
-  } else if (c == 713) {
+  if (c == Id(CommandId::ZoomIn) || c == Id(CommandId::ZoomOut)) {
+    SetZoom(d.zoom() + (c == Id(CommandId::ZoomIn) ? -1 : 1));
+  } else if (kZoomCommands.contains(c)) {
+    SetZoom(kZoomCommands.value(c));
+  } else if (c == Id(CommandId::ZoomPopup)) {
     std::vector<std::pair<QString, int>> levels;
     for (int z = 1; z <= 10; ++z) levels.push_back({QStringLiteral("%1:1").arg(z), z});
     if (int z = popupChoice(levels, d.zoom())) SetZoom(z);
-  } else if (c == 714) {
-    std::vector<std::pair<QString, int>> keys{
-        {"Birth Date", 331}, {"Death Date", 332}, {"Age", 333}, {"Last Name", 334}};
-    if (d.chartKind() == kTimelineDescendants) keys.push_back({"Descendants", 335});
+  } else if (c == Id(CommandId::SortPopup)) {
+    std::vector<std::pair<QString, int>> keys{{"Birth Date", Id(CommandId::SortBirth)},
+                                              {"Death Date", Id(CommandId::SortDeath)},
+                                              {"Age", Id(CommandId::SortAge)},
+                                              {"Last Name", Id(CommandId::SortLastName)}};
+    if (d.chartKind() == kTimelineDescendants)
+      keys.push_back({"Descendants", Id(CommandId::SortDescendants)});
     CommandKeys held = heldKeys();
-    if (int s = popupChoice(keys, 330 + d.dragMode())) ChartCommand(s, held);
-  } else if (c == 715) {
-    std::vector<std::pair<QString, int>> modes{{"Single", 181},
-                                               {"Branch", 182},
-                                               {"Global", 183},
-                                               {"Generation", 184},
-                                               {"Generation+", 185}};
-    if (int m = popupChoice(modes, 180 + d.dragMode())) ChartCommand(m);
+    if (int s = popupChoice(keys, kSortCommands.command(d.dragMode()))) ChartCommand(s, held);
+  } else if (c == Id(CommandId::DragPopup)) {
+    std::vector<std::pair<QString, int>> modes{{"Single", Id(CommandId::DragSingle)},
+                                               {"Branch", Id(CommandId::DragBranch)},
+                                               {"Global", Id(CommandId::DragGlobal)},
+                                               {"Generation", Id(CommandId::DragGeneration)},
+                                               {"Generation+", Id(CommandId::DragGenerationPlus)}};
+    if (int m = popupChoice(modes, kDragModeCommands.command(d.dragMode()))) ChartCommand(m);
   } else if (auto it = dialogCommands().find(c); it != dialogCommands().end()) {
     it->second(activeChildWindow());
     // What a dialog changed shows as soon as it closes.
     InvalidateChartView(activeChildWindow());
-  } else if (c >= 601 && c <= 606) {
+  } else if (kStartCommands.contains(c)) {
     // Posted after a chart is built: the shell also places its pictures.
     ShellRunStartCommand(c);
   } else {

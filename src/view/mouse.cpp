@@ -17,6 +17,7 @@
 #include "document/chart_doc.h"
 #include "document/records.h"
 #include "document/related_links.h"
+#include "foundation/commands.h"
 #include "foundation/record_list.h"
 #include "platform/qt_draw_context.h"
 #include "render/hit_test.h"
@@ -163,7 +164,8 @@ void emptySpace(ChartView* v, int px, int py, bool isDouble) {
     // on a bar lands here; its second press belongs to the bar.
     QPointer<ChartChildWindow> child = activeChildWindow();
     if (!child) return;
-    const int command = IsTimelineKind(d.chartKind()) ? 714 : 715;
+    const int command =
+        Id(IsTimelineKind(d.chartKind()) ? CommandId::SortPopup : CommandId::DragPopup);
     g_popup = new QTimer(child);
     g_popup->setSingleShot(true);
     QObject::connect(g_popup, &QTimer::timeout, g_popup, [child, command] {
@@ -210,6 +212,14 @@ bool IsDoubleClick(int px, int py) {
   return g_clicks.press(clock.elapsed(), px, py, interval);
 }
 
+void ResetMouseState() {
+  g_clicks = DoubleClickMemory{};
+  g_view = nullptr;
+  g_buttons = {};
+  g_modifiers = {};
+  g_afterPress.clear();
+}
+
 QString PositionReadout(int32_t cx, int32_t cy, int printScale, int pageWidth, int pageHeight,
                         int pagesDown) {
   int64_t sx = int64_t{cx} * printScale / 100, sy = int64_t{cy} * printScale / 100;
@@ -253,24 +263,24 @@ int TreeBoxMouse(int32_t i, int px, int py, bool isDouble) {
     return 1;
   }
   switch (RunEditBoxDialog(i, false)) {
-    case 1:
+    case kEditBoxOk:
       withRecord(d.boxes(), i, [](uint8_t* p) { MeasureBoxOnReference(BoxRecord(p)); });
       ApplyTrim();
       // The edit has no undo step; the pending one would bring the old box back.
       RecordUndo(0, kUndoNone);
       break;
-    case 2: return 1;
-    case 101:
+    case kEditBoxCancel: return 1;
+    case kEditBoxDelete:
       RecordUndo(i, kUndoDeleteBox);
       DeleteBoxAndDependants(i);
       ResetChartExtent();
       RouteAllLines();
       break;
-    case 102:
+    case kEditBoxAdd:
       // The box is stored as edited and a person is added: neither can be undone.
       AddPersonCommand(i);
       break;
-    case 129:
+    case kEditBoxColorGroups:
       RecordUndo(i, kUndoColorGroup);
       RunColorGroupsDialog(v, i);
       break;

@@ -25,6 +25,9 @@ void AfterPress(std::function<void()> f);
 
 // Records the press; true when it completes a double click.
 bool IsDoubleClick(int px, int py);
+// Forgets the last press and what waits for a press to end, so that the next
+// press starts afresh (a test must not see the clicks of the one before).
+void ResetMouseState();
 
 // The state of the press being dispatched, for the object handlers.
 ChartView* PressView();

@@ -69,7 +69,7 @@ int OnPictureButtonDown(int32_t index, int px, int py, bool isDouble, int layer)
   }
   int result = RunPictureDialog(index, v);
   if (result == 2) return 1;
-  if (result == 114) DeletePicture(index);
+  if (result == kPictureDelete) DeletePicture(index);
   d.modified() = 1;
   InvalidateChartView(activeChildWindow());
   return 1;

@@ -134,7 +134,7 @@ struct ChartFileTest : ::testing::Test {
 
   std::string save(const std::string& name) {
     std::string path = dir.file(name);
-    EXPECT_EQ(WriteChartFile(specOf(path)), 0);
+    EXPECT_EQ(WriteChartFile(specOf(path)), kWriteOk);
     return path;
   }
 
@@ -250,7 +250,7 @@ TEST_F(ChartFileTest, FileTypeByFirstWord) {
     writeBytes(path, c.bytes);
     EXPECT_EQ(ChartFileType(specOf(path)), c.type) << c.bytes.size();
   }
-  EXPECT_EQ(ChartFileType(specOf(dir.file("missing.cht"))), -2);
+  EXPECT_EQ(ChartFileType(specOf(dir.file("missing.cht"))), kFileNotFound);
   ShowChartFileMessage(-2, true);
   ShowChartFileMessage(-1, true);
   ASSERT_EQ(scopedUi.ui.messages.size(), 2u);
@@ -334,7 +334,7 @@ TEST_F(ChartFileTest, DamagedFilesAreRefusedWithoutLeaks) {
     writeBytes(dir.file("bad.cht"), bad);
     newDoc();
     size_t live = MemLiveBlocks();
-    EXPECT_EQ(ReadChartFile(specOf(dir.file("bad.cht"))), 5);
+    EXPECT_EQ(ReadChartFile(specOf(dir.file("bad.cht"))), kReadDamaged);
     EXPECT_EQ(MemLiveBlocks(), live);
     ChartDocRef doc = CurrentDoc();
     EXPECT_EQ(doc.boxes() | doc.captions() | doc.pictures() | doc.events() | doc.timeline(), 0u);
@@ -400,7 +400,7 @@ TEST_F(ChartFileTest, RandomDamageNeverCrashesOrLeaks) {
     }
     // Whatever was accepted can be saved again.
     if (r == 0) {
-      EXPECT_EQ(WriteChartFile(specOf(dir.file("again.cht"))), 0);
+      EXPECT_EQ(WriteChartFile(specOf(dir.file("again.cht"))), kWriteOk);
     }
     SetCurrentDoc(0);
     DestroyChartDoc(docs.back());
@@ -484,7 +484,7 @@ TEST_F(ChartFileTest, SaveSetsFileStateOnlyWhenWritten) {
   EXPECT_EQ(doc.modified(), 0);
   EXPECT_EQ(doc.hasFile(), 1);
   EXPECT_EQ(JoinPath(ChartFileOf(CurrentDocHandle())), target);
-  EXPECT_EQ(ChartFileType(specOf(target)), 1);
+  EXPECT_EQ(ChartFileType(specOf(target)), kFileIsChart);
 }
 
 TEST_F(ChartFileTest, SaveKeepsPermissionsAndLinksAndRefusesWhatIsNoFile) {
@@ -587,13 +587,13 @@ TEST_F(ChartFileTest, DISABLED_WriteSeedCharts) {
   const char* out = std::getenv("QUORREL_SEED_DIR");
   ASSERT_NE(out, nullptr);
   treeChart();
-  EXPECT_EQ(WriteChartFile(specOf(std::string(out) + "/tree.cht")), 0);
+  EXPECT_EQ(WriteChartFile(specOf(std::string(out) + "/tree.cht")), kWriteOk);
   timelineChart();
-  EXPECT_EQ(WriteChartFile(specOf(std::string(out) + "/timeline.cht")), 0);
+  EXPECT_EQ(WriteChartFile(specOf(std::string(out) + "/timeline.cht")), kWriteOk);
   ChartDocRef doc = newDoc();
   addLists(doc, 10);
   doc.chartKind() = kPedigree;
-  EXPECT_EQ(WriteChartFile(specOf(std::string(out) + "/empty.cht")), 0);
+  EXPECT_EQ(WriteChartFile(specOf(std::string(out) + "/empty.cht")), kWriteOk);
 }
 
 TEST_F(ChartFileTest, FuzzCorpusReadsWithoutLeaks) {

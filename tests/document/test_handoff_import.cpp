@@ -518,7 +518,7 @@ TEST_F(HandoffImport, QueueGoesWithItsDocumentAndIsReplacedByANewImport) {
   ASSERT_NE(PendingImages(handle), nullptr);
   FileSpec bad;
   SplitPath(write("LOGO\r\n", "bad.txt"), bad);
-  EXPECT_EQ(ImportHandoffFile(bad), 5);
+  EXPECT_EQ(ImportHandoffFile(bad), kImportBadFile);
   EXPECT_EQ(PendingImages(handle), nullptr);
 }
 

@@ -353,9 +353,9 @@ TEST_F(OlderChartTest, ConvertsEveryRecordFieldByField) {
 TEST_F(OlderChartTest, ConvertedChartSavesAndReopensInTheCurrentFormat) {
   ASSERT_EQ(open(sampleFile(64).bytes()), 0);
   std::string saved = dir.file("new.cht");
-  ASSERT_EQ(WriteChartFile(specOf(saved)), 0);
+  ASSERT_EQ(WriteChartFile(specOf(saved)), kWriteOk);
   newDoc();
-  ASSERT_EQ(ReadChartFile(specOf(saved)), 0);
+  ASSERT_EQ(ReadChartFile(specOf(saved)), kReadOk);
   ChartDocRef doc = CurrentDoc();
   EXPECT_EQ(doc.fileVersion(), kFileVersion);
   EXPECT_EQ(ListCount(doc.boxes()), 3);

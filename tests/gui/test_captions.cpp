@@ -131,7 +131,7 @@ TEST_F(CaptionTest, AddedCaptionIsDrawnAndSurvivesTheChartFile) {
   ASSERT_NE(other, 0u);
   SetCurrentDoc(other);
   InitChartDoc(CurrentDoc(), prefs());
-  ASSERT_EQ(ReadChartFile(file), 0);
+  ASSERT_EQ(ReadChartFile(file), kReadOk);
   ChartDocRef read = CurrentDoc();
   ASSERT_EQ(ListOccupied(read.captions()), 1);
   EXPECT_EQ(ListRecordText(read.captions(), 0, kCaptionFixedSize), "Family reunion\r1950");

@@ -239,7 +239,9 @@ TEST_F(MouseTest, PictureDialogHasTheKitPickersAndSamples) {
     QCursor::setPos(button->mapToGlobal(button->rect().center()));
     held = Qt::LeftButton;
     QTimer::singleShot(20, [&held] { held = Qt::NoButton; });
-    auto* grid = new QTimer;
+    // Parented to the dialog: a timer whose popup never shows dies with it
+    // instead of pressing keys in a later test's popup.
+    auto* grid = new QTimer(dlg);
     grid->setInterval(5);
     QObject::connect(grid, &QTimer::timeout, [grid] {
       auto* picker = qobject_cast<ColorPicker*>(QApplication::activePopupWidget());
@@ -252,7 +254,7 @@ TEST_F(MouseTest, PictureDialogHasTheKitPickersAndSamples) {
     dlg->command(103);
     after = border->value();
     // The corner list, left with Esc: nothing changes.
-    auto* list = new QTimer;
+    auto* list = new QTimer(dlg);
     list->setInterval(5);
     QObject::connect(list, &QTimer::timeout, [list] {
       QWidget* popup = QApplication::activePopupWidget();

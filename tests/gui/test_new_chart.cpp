@@ -1,9 +1,11 @@
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QTimer>
 #include <fstream>
 #include <memory>
+#include <vector>
 
 #include "dialogs/new_chart_dialog.h"
 #include "family/chart_builder.h"
@@ -17,9 +19,16 @@ namespace {
 
 std::string FamilyFixture() { return SourceDir() + "/tests/cli/data/family.ged"; }
 
+// The steps still waiting for their dialog; a test's steps end with it.
+std::vector<QPointer<QTimer>>& pendingSteps() {
+  static std::vector<QPointer<QTimer>> timers;
+  return timers;
+}
+
 // Runs `step` on the New Chart dialog once it is on screen.
 void WhenDialogShown(std::function<void(NewChartDialog&)> step) {
   auto* timer = new QTimer;
+  pendingSteps().push_back(timer);
   timer->setInterval(5);
   auto ticks = std::make_shared<int>(0);
   QObject::connect(timer, &QTimer::timeout, [timer, step, ticks] {
@@ -47,6 +56,9 @@ class NewChartTest : public FrameTest {
     setSettings(&memory);
   }
   void TearDown() override {
+    // A step whose dialog never came must not answer the next test's.
+    for (QPointer<QTimer>& t : pendingSteps()) delete t.data();
+    pendingSteps().clear();
     setSettings(nullptr);
     FrameTest::TearDown();
   }

@@ -453,7 +453,7 @@ TEST(PerspectiveChartFile, PerspectivesSurviveTheChartFile) {
       keep ? keep : (std::filesystem::temp_directory_path() / "quorrel-persp.cht").string();
   FileSpec location;
   ASSERT_TRUE(SplitPath(path, location));
-  ASSERT_EQ(WriteChartFile(location), 0);
+  ASSERT_EQ(WriteChartFile(location), kWriteOk);
   const std::string before = FormatPerspectiveSet();
   SetCurrentDoc(0);
   DestroyChartDoc(handle);
@@ -461,7 +461,7 @@ TEST(PerspectiveChartFile, PerspectivesSurviveTheChartFile) {
   handle = NewChartDoc();
   SetCurrentDoc(handle);
   InitChartDoc(CurrentDoc(), prefs());
-  ASSERT_EQ(ReadChartFile(location), 0);
+  ASSERT_EQ(ReadChartFile(location), kReadOk);
   EXPECT_EQ(FormatPerspectiveSet(), before);
   if (!keep) std::filesystem::remove(path);
   SetCurrentDoc(0);

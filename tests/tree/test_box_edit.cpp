@@ -434,7 +434,7 @@ TEST(BoxDrag, LinksThatLoopEndEveryWalk) {
     ChartDoc c(k.kind, k.boxes, 1);
     // Saved and opened again, as a chart file that holds such links.
     ASSERT_TRUE(SaveChartFile(file));
-    ASSERT_EQ(ReadChartFile(file), 0);
+    ASSERT_EQ(ReadChartFile(file), kReadOk);
     ASSERT_EQ(c.count(), 3);
     c.doc().dragMode() = kDragBranch;
     EXPECT_EQ(DragBox(1, 0, 300, false, false), DragResult::Moved);

@@ -497,7 +497,7 @@ TEST(UndoOnSamples, TheTopLevelIsReadOffTheBoxesWhenAChartIsOpened) {
   MemHandle opened = NewChartDoc();
   SetCurrentDoc(opened);
   InitChartDoc(CurrentDoc(), prefs());
-  ASSERT_EQ(ReadChartFile(file), 0);
+  ASSERT_EQ(ReadChartFile(file), kReadOk);
   EXPECT_EQ(CurrentDoc().maxGeneration(), built);
   SetCurrentDoc(0);
   DestroyChartDoc(opened);

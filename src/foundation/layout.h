@@ -96,6 +96,13 @@ struct LayoutRef {
   explicit operator bool() const { return p != nullptr; }
 };
 
+// Copies one embedded value onto another of the same layout, reserved bytes
+// included.
+template <class R>
+void CopyValue(R to, R from) {
+  std::memcpy(to.p, from.p, R::kSize);
+}
+
 }  // namespace q
 
 // Field list entry kinds, expanded twice: into accessors and descriptors.
