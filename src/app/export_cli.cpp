@@ -22,6 +22,7 @@
 #include "platform/qt_draw_context.h"
 #include "platform/reference_context.h"
 #include "print/export.h"
+#include "render/chart_index.h"
 #include "render/render_pass.h"
 #include "render/surface.h"
 #include "tree/start_commands.h"
@@ -137,6 +138,8 @@ int ExportPdf(const std::string& path) {
   const int32_t down = static_cast<int32_t>(doc.pagesDown());
   const bool rowsFirst = doc.pageSetup().tileLeftToRight() != 0;
   const double scale = pdf.resolution() / 72.0;
+  // Each page draws only the objects that reach it.
+  ChartIndexScope index;
   bool first = true;
   for (int32_t outer = 0; outer < (rowsFirst ? down : across); ++outer)
     for (int32_t inner = 0; inner < (rowsFirst ? across : down); ++inner) {

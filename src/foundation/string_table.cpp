@@ -56,6 +56,7 @@ constexpr Entry kEntries[] = {
     {1203, "Previewing chart"},
     {1204, "Optimizing chart"},
     {1205, "Opening chart"},
+    {1206, "Printing page %d of %d"},
 
     // Undo menu item: the verbs, then the operation names by undo kind (1300 + kind).
     {1301, "Can't Undo"},

@@ -9,6 +9,7 @@
 #include "pictures/picture.h"
 #include "render/box_painter.h"
 #include "render/caption_painter.h"
+#include "render/chart_index.h"
 #include "render/font_state.h"
 #include "render/frame_painter.h"
 #include "render/surface.h"
@@ -207,6 +208,8 @@ void DrawExportArea(ChartDocRef doc, DrawContext& target, Size size) {
     DrawChartLayers();
     return;
   }
+  // Each tile draws only its own objects.
+  ChartIndexScope index;
   for (int32_t y = 0; y < size.cy; y += kPassTile)
     for (int32_t x = 0; x < size.cx; x += kPassTile) {
       const Size tile{std::min(kPassTile, size.cx - x), std::min(kPassTile, size.cy - y)};
@@ -223,6 +226,66 @@ int32_t Clamp32(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, 0, std::numeric_limits<int32_t>::max()));
 }
 
+// The chart area the painters test against: the clipping rectangle (frames,
+// arrowheads, timeline rows) and the view (lines), in chart units.
+ChartArea PassArea(ChartDocRef doc) {
+  const int64_t ox = static_cast<int32_t>(doc.originX()), oy = static_cast<int32_t>(doc.originY());
+  ChartArea a;
+  a.left = ox + std::min<int64_t>(0, doc.viewRect(0));
+  a.right = ox + std::max<int64_t>(doc.viewWidth(), doc.viewRect(2));
+  a.top = oy + std::min<int64_t>(0, doc.viewRect(1));
+  a.bottom = oy + std::max<int64_t>(doc.viewHeight(), doc.viewRect(3));
+  return a;
+}
+
+// Layers 1 to 4 with only the objects that meet the pass's area, in the
+// same order as walking the lists. False when there is no index to use:
+// none is open, the zoom is not 1 (its rectangles are in points), or an
+// empty clipping rectangle lets every timeline row draw.
+bool DrawIndexedLayers(ChartDocRef doc) {
+  const ChartIndex* index = ActiveChartIndex();
+  if (!index || ChartZoom(doc) != 1 || doc.viewRect(3) <= doc.viewRect(1)) return false;
+  static std::vector<uint32_t> keys;
+  index->query(PassArea(doc), keys);
+  const bool timeline = IsTimelineKind(doc.chartKind());
+  size_t k = 0;
+  // Runs `draw` on the records of `layer` among the keys, in list order.
+  auto layer = [&](IndexLayer which, ListHandle h, auto&& draw) {
+    if (k >= keys.size() || IndexKeyLayer(keys[k]) != which) return;
+    ListBinding list(h);
+    for (; k < keys.size() && IndexKeyLayer(keys[k]) == which; ++k) {
+      const int32_t i = IndexKeyRecord(keys[k]);
+      if (i < list.count()) draw(list[i]);
+    }
+  };
+  layer(IndexLayer::LowerPictures, doc.pictures(), [](uint8_t* r) {
+    if (Complete(r, kPictureFixedSize)) DrawPicture(PictureRecord(r), 0);
+  });
+  if (timeline) {
+    DrawYearGrid();
+    DrawTimelineSizeMark();
+    layer(IndexLayer::Events, doc.events(), [](uint8_t* r) {
+      if (r) DrawEvent(EventRecord(r));
+    });
+    layer(IndexLayer::Boxes, doc.boxes(), [](uint8_t* r) {
+      if (r) DrawBar(TimelineBarRecord(r));
+    });
+  } else {
+    FontStateSetFace(doc.boxFontNumber());
+    FontStateApply();
+    layer(IndexLayer::Boxes, doc.boxes(), [](uint8_t* r) {
+      if (Complete(r, kBoxFixedSize)) DrawBox(BoxRecord(r));
+    });
+  }
+  layer(IndexLayer::Captions, doc.captions(), [](uint8_t* r) {
+    if (Complete(r, kCaptionFixedSize)) DrawCaption(CaptionRecord(r));
+  });
+  layer(IndexLayer::UpperPictures, doc.pictures(), [](uint8_t* r) {
+    if (Complete(r, kPictureFixedSize)) DrawPicture(PictureRecord(r), 1);
+  });
+  return true;
+}
+
 }  // namespace
 
 PassKind CurrentPassKind() { return g_pass; }
@@ -231,14 +294,16 @@ void DrawChartLayers() {
   ChartDocRef doc = CurrentDoc();
   DrawContext* dc = drawTarget();
   if (!doc || !dc) return;
-  DrawPictures(doc, 0);
-  // Timeline kinds draw their year grid, events and bars in the boxes' place.
-  if (IsTimelineKind(doc.chartKind()))
-    DrawTimelineLayers();
-  else
-    DrawBoxes(doc);
-  DrawCaptions(doc);
-  DrawPictures(doc, 1);
+  if (!DrawIndexedLayers(doc)) {
+    DrawPictures(doc, 0);
+    // Timeline kinds draw their year grid, events and bars in the boxes' place.
+    if (IsTimelineKind(doc.chartKind()))
+      DrawTimelineLayers();
+    else
+      DrawBoxes(doc);
+    DrawCaptions(doc);
+    DrawPictures(doc, 1);
+  }
   if (g_pass == PassKind::Screen) DrawPageGrid(SCREEN_DPI);
   if (g_pass != PassKind::Metafile) DrawChartFrame();
 }

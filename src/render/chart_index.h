@@ -1,0 +1,107 @@
+// A spatial index of a chart's drawable objects, so that a printed page, a
+// PDF page or a bitmap strip visits only the objects that can draw on it
+// instead of every object of a chart of a million people.
+//
+// Each object is kept under the rectangle, in chart units, within which its
+// painter could draw anything at zoom 1: a box with its three connecting
+// lines, a caption with its pointer, a picture, a timeline event with its
+// pointer, a timeline bar's whole row. The rectangles follow the painters'
+// own visibility tests (plus room for pen widths and arrowheads), so a query
+// gives every object the painter would draw and perhaps a few it then skips:
+// the drawing is the same as walking the lists.
+//
+// The index lives for one print or export job: the job opens a
+// `ChartIndexScope` before its passes, and the passes use the index while it
+// still matches the document (same lists, same record counts).
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "document/chart_doc.h"
+
+namespace q {
+
+// Keys order objects as the layers draw them: the layer in the top bits,
+// the record's list index below.
+enum class IndexLayer : uint32_t {
+  LowerPictures = 0,
+  Events = 1,
+  Boxes = 2,  // boxes of tree charts, bars of timelines
+  Captions = 3,
+  UpperPictures = 4,
+};
+constexpr int kIndexKeyShift = 29;
+constexpr uint32_t IndexKey(IndexLayer layer, int32_t index) {
+  return (static_cast<uint32_t>(layer) << kIndexKeyShift) | static_cast<uint32_t>(index);
+}
+constexpr IndexLayer IndexKeyLayer(uint32_t key) {
+  return static_cast<IndexLayer>(key >> kIndexKeyShift);
+}
+constexpr int32_t IndexKeyRecord(uint32_t key) {
+  return static_cast<int32_t>(key & ((1u << kIndexKeyShift) - 1));
+}
+
+// An area in chart units, edges included.
+struct ChartArea {
+  int64_t left = 0, top = 0, right = -1, bottom = -1;
+};
+
+class ChartIndex {
+ public:
+  // Indexes the document's objects as they are now; `ok()` is false when
+  // the document cannot be indexed (then the passes walk the lists).
+  explicit ChartIndex(ChartDocRef doc);
+  bool ok() const { return ok_; }
+  // Whether the document still has the lists and record counts indexed.
+  bool matches(ChartDocRef doc) const;
+  // Keys of every object whose rectangle meets `area`, ascending (so in
+  // layer order, list order within each layer), without repeats.
+  void query(const ChartArea& area, std::vector<uint32_t>& keys) const;
+  size_t objectCount() const { return objects_; }
+
+ private:
+  struct Level {
+    int shift = 0;
+    int64_t columns = 0, rows = 0;
+    size_t firstCell = 0;
+  };
+  struct Item;
+  void build(std::vector<Item>& items);
+
+  bool ok_ = false;
+  MemHandle doc_ = 0;
+  uint32_t lists_[4] = {};
+  int32_t counts_[4] = {};
+  uint16_t kind_ = 0;
+  size_t objects_ = 0;
+  int64_t left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
+  std::vector<Level> levels_;
+  // An object's key and rectangle (a bar's row spans every x).
+  struct Placed {
+    uint32_t key;
+    int32_t left, top, right, bottom;
+  };
+  std::vector<Placed> placed_;
+  std::vector<uint32_t> cellStart_;   // per cell of every level, plus one
+  std::vector<uint32_t> cellItems_;   // indexes into placed_
+  std::vector<uint32_t> everywhere_;  // objects too far out to place
+};
+
+// The index of the current document for the passes run while it is open;
+// a scope inside another of the same document shares its index.
+class ChartIndexScope {
+ public:
+  ChartIndexScope();
+  ~ChartIndexScope();
+  ChartIndexScope(const ChartIndexScope&) = delete;
+  ChartIndexScope& operator=(const ChartIndexScope&) = delete;
+
+ private:
+  ChartIndex* own_ = nullptr;
+  ChartIndex* previous_ = nullptr;
+};
+
+// The open index when it matches the current document, else null.
+const ChartIndex* ActiveChartIndex();
+
+}  // namespace q
