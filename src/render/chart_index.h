@@ -58,6 +58,17 @@ class ChartIndex {
   // layer order, list order within each layer), without repeats.
   void query(const ChartArea& area, std::vector<uint32_t>& keys) const;
   size_t objectCount() const { return objects_; }
+  // The chart's extent, kept by the first pass of the job that computes it,
+  // so that later pages take it from here instead of walking every object.
+  bool extent(int64_t& right, int64_t& bottom) const {
+    if (!hasExtent_) return false;
+    right = extentRight_, bottom = extentBottom_;
+    return true;
+  }
+  void keepExtent(int64_t right, int64_t bottom) const {
+    hasExtent_ = true;
+    extentRight_ = right, extentBottom_ = bottom;
+  }
 
  private:
   struct Level {
@@ -74,6 +85,8 @@ class ChartIndex {
   int32_t counts_[4] = {};
   uint16_t kind_ = 0;
   size_t objects_ = 0;
+  mutable bool hasExtent_ = false;
+  mutable int64_t extentRight_ = 0, extentBottom_ = 0;
   int64_t left_ = 0, top_ = 0, right_ = 0, bottom_ = 0;
   std::vector<Level> levels_;
   // An object's key and rectangle (a bar's row spans every x).

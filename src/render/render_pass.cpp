@@ -12,6 +12,7 @@
 #include "render/chart_index.h"
 #include "render/font_state.h"
 #include "render/frame_painter.h"
+#include "render/line_painter.h"
 #include "render/surface.h"
 #include "render/text_block.h"
 #include "render/timeline_painter.h"
@@ -39,6 +40,7 @@ void DrawBoxes(ChartDocRef doc) {
   FontStateSetFace(doc.boxFontNumber());
   FontStateApply();
   if (!doc.boxes()) return;
+  StrokeRunScope run;
   ListBinding list(doc.boxes());
   for (int32_t i = 0; i < list.count(); ++i)
     if (Complete(list[i], kBoxFixedSize)) DrawBox(BoxRecord(list[i]));
@@ -273,6 +275,7 @@ bool DrawIndexedLayers(ChartDocRef doc) {
   } else {
     FontStateSetFace(doc.boxFontNumber());
     FontStateApply();
+    StrokeRunScope run;
     layer(IndexLayer::Boxes, doc.boxes(), [](uint8_t* r) {
       if (Complete(r, kBoxFixedSize)) DrawBox(BoxRecord(r));
     });
@@ -364,10 +367,28 @@ void MeasureBoxOnReference(BoxRecord box) {
   MeasureBox(box);
 }
 
+static void ChartExtentOf(ChartDocRef doc, int64_t& right, int64_t& bottom);
+
 void UpdateChartExtent() {
   ChartDocRef doc = CurrentDoc();
   if (!doc) return;
   int64_t right = 0, bottom = 0;
+  const ChartIndex* index = ActiveChartIndex();
+  if (!index || !index->extent(right, bottom)) {
+    ChartExtentOf(doc, right, bottom);
+    if (index) index->keepExtent(right, bottom);
+  }
+  doc.extentX() = static_cast<uint32_t>(Clamp32(right));
+  doc.extentY() = static_cast<uint32_t>(Clamp32(bottom));
+  if (doc.pageWidth() < 1) doc.pageWidth() = 1;
+  if (doc.pageHeight() < 1) doc.pageHeight() = 1;
+  doc.pagesAcross() = static_cast<uint32_t>(Clamp32(right / doc.pageWidth() + 1));
+  doc.pagesDown() = static_cast<uint32_t>(Clamp32(bottom / doc.pageHeight() + 1));
+}
+
+// The largest right and bottom edges of the document's objects.
+static void ChartExtentOf(ChartDocRef doc, int64_t& right, int64_t& bottom) {
+  right = 0, bottom = 0;
   auto raise = [&](int64_t r, int64_t b) {
     right = std::max(right, r);
     bottom = std::max(bottom, b);
@@ -407,12 +428,6 @@ void UpdateChartExtent() {
     for (int32_t i = 0; i < list.count(); ++i)
       if (Complete(list[i], fixed)) rectOf(list[i]);
   }
-  doc.extentX() = static_cast<uint32_t>(Clamp32(right));
-  doc.extentY() = static_cast<uint32_t>(Clamp32(bottom));
-  if (doc.pageWidth() < 1) doc.pageWidth() = 1;
-  if (doc.pageHeight() < 1) doc.pageHeight() = 1;
-  doc.pagesAcross() = static_cast<uint32_t>(Clamp32(right / doc.pageWidth() + 1));
-  doc.pagesDown() = static_cast<uint32_t>(Clamp32(bottom / doc.pageHeight() + 1));
 }
 
 void DrawPageGrid(int32_t dpi) {

@@ -375,3 +375,30 @@ TEST_F(IndexedPassTest, AnIndexOfAnotherStateOfTheChartIsNotUsed) {
   for (const DrawCall& c : printer.only({"extTextOut", "textOut"})) late |= c.text == "late";
   EXPECT_TRUE(late);
 }
+
+TEST_F(RenderPassTest, ALineRepeatedOverAPageIsStrokedOnceUntilAFrameMayCoverIt) {
+  // Boxes far below the page, each with a line up through the page along
+  // the same column; one box on the page comes between the third and the
+  // fourth.
+  auto addRiser = [&](int32_t y) {
+    const int32_t b = AddBox(100, y, 40, 20, "far");
+    ListBinding list(doc.boxes());
+    LineGeometryRef line = BoxRecord(list[b]).connectGeometry();
+    line.pointCount() = 2;
+    line.pointX(0) = 30;
+    line.pointY(0) = y;
+    line.pointX(1) = 30;
+    line.pointY(1) = -100;
+  };
+  for (int32_t i = 0; i < 3; ++i) addRiser(5000 + 100 * i);
+  AddBox(10, 300, 40, 20, "on the page");
+  for (int32_t i = 0; i < 3; ++i) addRiser(6000 + 100 * i);
+  RecordingContext printer;
+  DrawPrintedPage(printer, 0, 0);
+  EXPECT_EQ(printer.only({"lineTo"}).size(), 2u);
+  std::vector<std::string> order;
+  for (const DrawCall& c : printer.calls)
+    if (c.op == "lineTo" || c.op == "extTextOut" || c.op == "textOut")
+      order.push_back(c.op == "lineTo" ? "line" : c.text);
+  EXPECT_EQ(order, (std::vector<std::string>{"line", "on the page", "line"}));
+}
