@@ -4,7 +4,8 @@
 #include "foundation/memory.h"
 
 namespace q {
-// True when argv names a headless mode (--export, --save, --dump).
+// True when argv names a headless mode (--export, --save, --dump, --chart,
+// --people).
 bool IsHeadlessCommand(int argc, char** argv);
 // Runs it; returns the exit status. Never takes the single-copy lock.
 int RunHeadless(int argc, char** argv);

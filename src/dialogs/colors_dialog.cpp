@@ -16,6 +16,7 @@
 #include "render/presets.h"
 #include "tree/color_groups.h"
 #include "tree/layout_hooks.h"
+#include "tree/undo.h"
 
 namespace q {
 namespace {
@@ -247,6 +248,8 @@ int RunColorsDialog(QWidget* owner) {
   const int result = ColorsDialog(owner, IsTimelineKind(doc.chartKind()));
   if (result != 1) return result;
   ApplyColorGroups(doc.chartKind());
+  // Every box has new colours and no undo step for them.
+  RecordUndo(0, 0);
   doc.modified() = 1;
   chartView().repaint();
   return result;

@@ -447,6 +447,7 @@ int RunEditBoxDialog(QWidget* owner, int32_t boxIndex) {
       if (uint8_t* p = bound[boxIndex]) MeasureBox(BoxRecord(p));
     }
     ApplyTrim();
+    RecordUndo(0, 0);  // the edit has no undo step of its own
   } else if (result == kEditBoxColorGroups) {
     RecordUndo(boxIndex, kUndoColorGroup);
     RunColorGroupsDialog(owner, boxIndex);

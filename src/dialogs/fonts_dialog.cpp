@@ -147,10 +147,10 @@ int RunFontsDialog(QWidget* owner, bool keepBoxesInPlace) {
 
   DialogHost dialog(Template(), logic, owner ? owner : QApplication::activeWindow());
   if (dialog.run() != 1) return 2;
-  if (keepBoxesInPlace)
-    RouteAllLines();  // the boxes stay where they are: their step can still be undone
-  else
-    RecordUndo(0, 0);  // the new layout replaces every box: nothing left to undo
+  // The boxes have new sizes, whether they stay in place or are laid out
+  // again: an older step would bring the old ones back.
+  if (keepBoxesInPlace) RouteAllLines();
+  RecordUndo(0, 0);
   return 1;
 }
 

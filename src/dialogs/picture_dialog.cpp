@@ -1,9 +1,11 @@
 #include "dialogs/picture_dialog.h"
 
-#include <QApplication>
-#include <QInputDialog>
 #include <cstring>
+#include <utility>
 
+#include "controls/kit_factory.h"
+#include "controls/pickers.h"
+#include "controls/sample_controls.h"
 #include "dialogs/dialog_host.h"
 #include "document/chart_doc.h"
 #include "document/records.h"
@@ -22,59 +24,67 @@ struct Working {
 
 PicturePickers g_pickers;
 
-int askNumber(const char* label, int current, int lo, int hi) {
-  bool ok = false;
-  int v = QInputDialog::getInt(QApplication::activeModalWidget(), QStringLiteral("Picture"),
-                               QString::fromUtf8(label), current, lo, hi, 1, &ok);
-  return ok ? v : lo - 1;
+ControlSpec kit(int id, KitKind k, const char* text, int x, int y, int w, int h) {
+  return ControlSpec{id, ControlKind::Kit, text, x, y, w, h, static_cast<int>(k)};
 }
 
-int pick(const std::function<int(int)>& picker, const char* label, int current, int lo, int hi) {
-  return picker ? picker(current) : askNumber(label, current, lo, hi);
+// The picker of a button: the one the tests install, else the control kit's
+// beside the button.
+int pick(DialogHost& d, int id, const std::function<int(int)>& scripted,
+         int (*kitPicker)(QWidget*, int), int current) {
+  return scripted ? scripted(current) : kitPicker(d.control(id), current);
 }
 
 const DialogSpec& table() {
+  using K = KitKind;
   static const DialogSpec s{138,
                             "Picture",
                             190,
                             132,
                             {
                                 {101, ControlKind::Label, "Border:", 8, 10, 50, 10},
-                                {103, ControlKind::Button,
-                                 "Color\xC2\xB0"
-                                 "1400",
-                                 60, 8, 50, 14},
-                                {104, ControlKind::Label,
-                                 "\xC2\xB0"
-                                 "B",
-                                 116, 10, 60, 10},
-                                {105, ControlKind::Button,
-                                 "Width\xC2\xB0"
-                                 "1001",
-                                 60, 26, 50, 14},
-                                {106, ControlKind::Label,
-                                 "\xC2\xB0"
-                                 "P",
-                                 116, 28, 60, 10},
+                                kit(103, K::BitmapButton,
+                                    "\260"
+                                    "1400",
+                                    60, 8, 16, 12),
+                                kit(104, K::ValueSample,
+                                    "\260"
+                                    "B",
+                                    80, 8, 28, 12),
+                                kit(105, K::BitmapButton,
+                                    "\260"
+                                    "1001",
+                                    60, 26, 16, 12),
+                                kit(106, K::ValueSample,
+                                    "\260"
+                                    "P",
+                                    80, 26, 40, 12),
                                 {102, ControlKind::Label, "Shadow:", 8, 46, 50, 10},
-                                {107, ControlKind::Button, "Color", 60, 44, 50, 14},
-                                {108, ControlKind::Label,
-                                 "\xC2\xB0"
-                                 "F",
-                                 116, 46, 60, 10},
-                                {109, ControlKind::Button, "Depth", 60, 62, 50, 14},
-                                {110, ControlKind::Label,
-                                 "\xC2\xB0"
-                                 "s",
-                                 116, 64, 60, 10},
-                                {111, ControlKind::Button,
-                                 "Corner\xC2\xB0"
-                                 "5000",
-                                 60, 80, 50, 14},
-                                {112, ControlKind::Label,
-                                 "\xC2\xB0"
-                                 "C",
-                                 116, 82, 60, 10},
+                                kit(107, K::BitmapButton,
+                                    "\260"
+                                    "1400",
+                                    60, 44, 16, 12),
+                                kit(108, K::ValueSample,
+                                    "\260"
+                                    "F",
+                                    80, 44, 28, 12),
+                                kit(109, K::BitmapButton,
+                                    "\260"
+                                    "1001",
+                                    60, 62, 16, 12),
+                                kit(110, K::ValueSample,
+                                    "\260"
+                                    "s",
+                                    80, 62, 40, 12),
+                                {118, ControlKind::Label, "Corner:", 8, 82, 50, 10},
+                                kit(111, K::BitmapButton,
+                                    "\260"
+                                    "5000",
+                                    60, 80, 16, 12),
+                                kit(112, K::ValueSample,
+                                    "\260"
+                                    "C",
+                                    80, 80, 28, 16),
                                 {117, ControlKind::Label, "Layer:", 8, 100, 50, 10},
                                 {113, ControlKind::CheckBox, "Top", 60, 100, 50, 10},
                                 {116, ControlKind::Label, "Image Size: %s", 8, 116, 100, 10},
@@ -88,13 +98,16 @@ const DialogSpec& table() {
 
 PictureRecord work() { return PictureRecord(g_work.fixed); }
 
+// Each picker's result goes to its sample (the samples' "set value").
 void showSamples(DialogHost& d) {
   PictureRecord p = work();
-  d.setText(104, QString::number(p.borderColor()));
-  d.setText(106, QString::number(p.borderWidth()));
-  d.setText(108, QString::number(p.shadowColor()));
-  d.setText(110, QString::number(p.shadowDepth()));
-  d.setText(112, QString::number(p.cornerStyle()));
+  const std::pair<int, int> values[] = {{104, p.borderColor()},
+                                        {106, p.borderWidth()},
+                                        {108, p.shadowColor()},
+                                        {110, p.shadowDepth()},
+                                        {112, p.cornerStyle()}};
+  for (auto [id, value] : values)
+    if (auto* sample = qobject_cast<ValueSample*>(d.control(id))) sample->setValue(value);
 }
 
 void copyPicture() {
@@ -128,23 +141,23 @@ int PictureDialogLogic(DialogHost& d, int command) {
       return 0;
     }
     case 103:
-      if (int v = pick(g_pickers.color, "Border colour:", p.borderColor(), 0, 119); v >= 0)
+      if (int v = pick(d, 103, g_pickers.color, PickColor, p.borderColor()); v >= 0)
         p.borderColor() = static_cast<uint16_t>(v);
       break;
     case 105:
-      if (int v = pick(g_pickers.borderWidth, "Border width:", p.borderWidth(), -1, 2); v >= -1)
+      if (int v = pick(d, 105, g_pickers.borderWidth, PickBorderWidth, p.borderWidth()); v >= -1)
         p.borderWidth() = static_cast<int16_t>(v);
       break;
     case 107:
-      if (int v = pick(g_pickers.color, "Shadow colour:", p.shadowColor(), 0, 119); v >= 0)
+      if (int v = pick(d, 107, g_pickers.color, PickColor, p.shadowColor()); v >= 0)
         p.shadowColor() = static_cast<uint16_t>(v);
       break;
     case 109:
-      if (int v = pick(g_pickers.shadowDepth, "Shadow depth:", p.shadowDepth(), -1, 7); v >= -1)
+      if (int v = pick(d, 109, g_pickers.shadowDepth, PickShadowDepth, p.shadowDepth()); v >= -1)
         p.shadowDepth() = static_cast<int16_t>(v);
       break;
     case 111:
-      if (int v = pick(g_pickers.corner, "Corner:", p.cornerStyle(), 0, 12); v >= 0)
+      if (int v = pick(d, 111, g_pickers.corner, PickPictureFrame, p.cornerStyle()); v >= 0)
         p.cornerStyle() = static_cast<uint16_t>(v);
       break;
     case 115: copyPicture(); return 0;

@@ -18,9 +18,11 @@ constexpr int kPictureDelete = 114;
 int PictureDialogLogic(DialogHost& dialog, int command);
 int RunPictureDialog(int32_t index, QWidget* owner = nullptr);
 
-// The value pickers the dialog's buttons open, given the present value; a
-// result below the picker's floor (0 for colours and corners, -1 for widths
-// and depths) changes nothing. The control kit installs its pickers here.
+// Pickers that stand in for the control kit's (the colour grid and the
+// border width, shadow depth and corner lists) in scripted use, given the
+// present value; a result below the picker's floor (0 for colours and
+// corners, -1 for widths and depths) changes nothing. Empty ones leave the
+// kit's pickers.
 struct PicturePickers {
   std::function<int(int current)> color, borderWidth, shadowDepth, corner;
 };

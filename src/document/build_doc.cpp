@@ -32,7 +32,45 @@ int StartCommandOfKind(uint16_t kind) {
   return StartCommandForKind(kind);
 }
 
-bool BuildOrOpenChartDocument(const std::string& path, ChartBuild& out) {
+namespace {
+
+// A new chart from hand-off rows: the document's printer set up afresh, the
+// import, then measuring, colour groups and the start command of its kind.
+// 0 on success, else the message to show.
+template <class Import>
+int buildFromHandoff(MemHandle handle, const FileSpec& file, Import import, ChartBuild& out) {
+  ChartDocRef doc = CurrentDoc();
+  if (!createEmptyLists(doc)) return 3;
+  ChartFileOf(handle) = file;
+  FileSpecToBytes(file, doc.p);  // the stored layout, where the path fits it
+  // The new chart is set up afresh for the printer; the first set-up's
+  // blocks are freed rather than dropped.
+  MemFree(doc.devMode());
+  MemFree(doc.devNames());
+  doc.devMode() = 0;
+  doc.devNames() = 0;
+  if (!InitPrinterSettings(PrinterBlockOf(doc))) return 13;
+  CompleteChartPrinter(doc);
+  doc.pagesAcross() = 1;
+  doc.pagesDown() = 1;
+  int16_t result = import();
+  if (result != kImportOk) return result == kImportNoMemory ? 3 : 5;
+  MeasureChart();
+  doc.hasFile() = 0;
+  uint16_t kind = doc.chartKind();
+  SetDefaultColorGroups(IsTimelineKind(kind));
+  out.startCommand = StartCommandOfKind(kind);
+  if (out.startCommand) doc.dragMode() = kind == kTimelineDescendants ? 5 : 1;
+  ApplyColorGroups(kind);
+  out.fromHandoff = true;
+  return 0;
+}
+
+// Runs `fill` on a new document; `fill` returns 0 or the message of its
+// failure, which is shown (-1: shown already), and then nothing it made is
+// left behind.
+template <class Fill>
+bool buildNewDocument(ChartBuild& out, Fill fill) {
   out = ChartBuild{};
   MemHandle previous = CurrentDocHandle();
   MemHandle handle = NewChartDoc();
@@ -40,59 +78,62 @@ bool BuildOrOpenChartDocument(const std::string& path, ChartBuild& out) {
     ShowMessage(3);
     return false;
   }
-  auto fail = [&](int message) {
-    if (message) ShowMessage(message);
+  if (int message = fill(handle)) {
+    if (message > 0) ShowMessage(message);
     DestroyChartDoc(handle);
     SetCurrentDoc(previous);
     return false;
-  };
-  FileSpec file;
-  SplitPath(path, file);
-  int16_t type = ChartFileType(file);
-  if (type == kFileNotFound) return fail(17);
-  if (type < 0) return fail(18);
-  SetCurrentDoc(handle);
-  ChartDocRef doc = CurrentDoc();
-  if (!InitPrinterSettings(PrinterBlockOf(doc))) return fail(13);
-  InitChartDoc(doc, prefs());
+  }
+  out.doc = handle;
+  return true;
+}
 
-  if (type == kFileIsHandoff) {
-    if (!createEmptyLists(doc)) return fail(3);
-    ChartFileOf(handle) = file;
-    FileSpecToBytes(file, doc.p);  // the stored layout, where the path fits it
-    // The new chart is set up afresh for the printer; the first set-up's
-    // blocks are freed rather than dropped.
-    MemFree(doc.devMode());
-    MemFree(doc.devNames());
-    doc.devMode() = 0;
-    doc.devNames() = 0;
-    if (!InitPrinterSettings(PrinterBlockOf(doc))) return fail(13);
-    CompleteChartPrinter(doc);
-    doc.pagesAcross() = 1;
-    doc.pagesDown() = 1;
-    int16_t result = ImportHandoffFile(file);
-    if (result != kImportOk) return fail(result == kImportNoMemory ? 3 : 5);
-    MeasureChart();
-    doc.hasFile() = 0;
-    uint16_t kind = doc.chartKind();
-    SetDefaultColorGroups(IsTimelineKind(kind));
-    out.startCommand = StartCommandOfKind(kind);
-    if (out.startCommand) doc.dragMode() = kind == kTimelineDescendants ? 5 : 1;
-    ApplyColorGroups(kind);
-    out.fromHandoff = true;
-  } else {
+}  // namespace
+
+bool BuildOrOpenChartDocument(const std::string& path, ChartBuild& out) {
+  return buildNewDocument(out, [&](MemHandle handle) -> int {
+    FileSpec file;
+    SplitPath(path, file);
+    FileFailure why;
+    int16_t type = ChartFileType(file, &why);
+    if (type == kFileNotFound) return 17;
+    if (type == kFileRefused) {
+      ShowMessage(kMsgOpenRefused, FileFailureText(why));
+      return -1;
+    }
+    if (type < 0) return 18;
+    SetCurrentDoc(handle);
+    ChartDocRef doc = CurrentDoc();
+    if (!InitPrinterSettings(PrinterBlockOf(doc))) return 13;
+    InitChartDoc(doc, prefs());
+    if (type == kFileIsHandoff)
+      return buildFromHandoff(
+          handle, file, [&] { return ImportHandoffFile(file); }, out);
     int16_t result = ReadChartFile(file);
-    if (result == kReadNewerVersion || result == kReadDamaged) return fail(result);
+    if (result == kReadNewerVersion || result == kReadDamaged) return result;
     if (result == kReadPictureMemory) ShowMessage(2);
     // The stored printer is kept when it is installed, replaced otherwise.
-    if (!InitPrinterSettings(PrinterBlockOf(doc))) return fail(13);
+    if (!InitPrinterSettings(PrinterBlockOf(doc))) return 13;
     CompleteChartPrinter(doc);
     ChartFileOf(handle) = file;
     doc.modified() = 0;
     doc.hasFile() = 1;
-  }
-  out.doc = handle;
-  return true;
+    return 0;
+  });
+}
+
+bool BuildChartFromHandoffBytes(std::string_view bytes, const std::string& location,
+                                const PictureFit& fit, ChartBuild& out) {
+  return buildNewDocument(out, [&](MemHandle handle) -> int {
+    FileSpec file;
+    SplitPath(location, file);
+    SetCurrentDoc(handle);
+    ChartDocRef doc = CurrentDoc();
+    if (!InitPrinterSettings(PrinterBlockOf(doc))) return 13;
+    InitChartDoc(doc, prefs());
+    return buildFromHandoff(
+        handle, file, [&] { return ImportHandoffBytes(bytes, file, fit); }, out);
+  });
 }
 
 void StartNewChart(MemHandle handle, int startCommand, ImageLoader* loader) {

@@ -4,7 +4,9 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "document/handoff_import.h"
 #include "foundation/memory.h"
 
 namespace q {
@@ -33,6 +35,12 @@ struct ChartBuild {
 // document is current; on failure nothing it made is left and the previous
 // document is current again.
 bool BuildOrOpenChartDocument(const std::string& path, ChartBuild& out);
+
+// The same build for a hand-off file's bytes in memory (a chart made from a
+// family file): `location` names the file the chart comes from, `fit` how
+// its pictures are sized.
+bool BuildChartFromHandoffBytes(std::string_view bytes, const std::string& location,
+                                const PictureFit& fit, ChartBuild& out);
 
 // What a new chart goes through once it is shown: its start command, then
 // the pictures its hand-off file names (through `loader`, when given) and

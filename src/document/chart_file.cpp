@@ -220,6 +220,7 @@ MemHandle blockFrom(const uint8_t* src, uint32_t size, uint32_t allocSize) {
 class FileWriter {
  public:
   explicit FileWriter(const std::string& path) : file_(path) { ok_ = file_.open(); }
+  const FileFailure& failure() const { return file_.failure(); }
   void write(const void* p, size_t n) {
     if (ok_ && n) ok_ = file_.write(p, n);
   }
@@ -262,11 +263,12 @@ uint32_t storedListSize(ListHandle list) { return list ? ListBytesUsed(list) : k
 
 }  // namespace
 
-int16_t ChartFileType(const FileSpec& file) {
+int16_t ChartFileType(const FileSpec& file, FileFailure* why) {
   std::string path = JoinPath(file);
-  if (path.empty() || !FileExists(path)) return kFileNotFound;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return kFileNotFound;
+  if (KindOfPath(path) == PathKind::Missing) return kFileNotFound;
+  // A pipe, a device or a folder is refused without being read.
+  FILE* f = OpenRegularFile(path, why);
+  if (!f) return kFileRefused;
   uint8_t b[2];
   size_t n = std::fread(b, 1, 2, f);
   std::fclose(f);
@@ -284,7 +286,7 @@ int16_t ReadChartFile(const FileSpec& file) {
   if (!doc) return kReadDamaged;
   std::string data;
   // A chart's blocks are sized by 32-bit fields; anything larger is not ours.
-  if (!ReadWholeFile(JoinPath(file), data, 0xFFFFFFFFu)) return kReadDamaged;
+  if (!ReadWholeFile(JoinPath(file), data, kMaxChartFileBytes)) return kReadDamaged;
   if (data.size() >= 2 &&
       rdU16(reinterpret_cast<const uint8_t*>(data.data()), 0) == kOlderFileVersion)
     return ReadOlderChartData(data);
@@ -374,15 +376,30 @@ int16_t ReadChartFile(const FileSpec& file) {
   doc.events() = blocks.lists[kEvents];
   doc.timeline() = blocks.timeline;
   blocks.kept = true;
+  // Not stored: the highest level is read off the boxes again, as the hourglass
+  // drags need it.
+  int32_t top = 0;
+  if (!cf.timelineKind) {
+    ListBinding boxes(doc.boxes());
+    for (int32_t i = 0; i < boxes.count(); ++i)
+      if (uint8_t* p = boxes[i]) top = std::max<int32_t>(top, BoxRecord(p).generation());
+  }
+  doc.maxGeneration() = static_cast<uint16_t>(top);
   ui().setBusyCursor(0);
   return result;
 }
 
-int16_t WriteChartFile(const FileSpec& file) {
+int16_t WriteChartFile(const FileSpec& file, FileFailure* why) {
   ChartDocRef doc = CurrentDoc();
-  if (!doc) return 1;
+  if (!doc) return kWriteFailed;
+  // A file the reader would refuse is never written: nothing could open it.
+  if (ChartFileBytes() > kMaxChartFileBytes) return kWriteTooLarge;
   FileWriter out(JoinPath(file));
-  if (!out.opened()) return 1;
+  auto failed = [&] {
+    if (why) *why = out.failure();
+    return kWriteFailed;
+  };
+  if (!out.opened()) return failed();
   ui().setBusyCursor(-1);
 
   // Font names beside their numbers, in the document as in the file.
@@ -469,7 +486,24 @@ int16_t WriteChartFile(const FileSpec& file) {
   }
   bool ok = out.commit();
   ui().setBusyCursor(0);
-  return ok ? 0 : 1;
+  return ok ? kWriteOk : failed();
+}
+
+uint64_t ChartFileBytes() {
+  ChartDocRef doc = CurrentDoc();
+  if (!doc) return 0;
+  uint64_t size = kHeaderSize;
+  if (IsTimelineKind(doc.chartKind())) size += kTimelineSize;
+  size += MemSize(doc.devMode());
+  size += MemSize(doc.devNames());
+  size += storedListSize(doc.boxes());
+  size += storedListSize(doc.captions());
+  size += storedListSize(doc.pictures());
+  size += storedListSize(doc.events());
+  ListBinding pictures(doc.pictures());
+  for (int32_t i = 0; i < pictures.count(); ++i)
+    if (uint8_t* r = pictures[i]) size += 4 + uint64_t{MemSize(PictureRecord(r).pictureData())};
+  return size;
 }
 
 uint32_t ChartFileSize() {
@@ -492,9 +526,12 @@ uint32_t ChartFileSize() {
 bool SaveChartFile(const FileSpec& file) {
   MemHandle handle = CurrentDocHandle();
   ChartDocRef doc = CurrentDoc();
-  if (!doc || WriteChartFile(file) != 0) {
-    ShowMessage(8);
-    return false;
+  if (!doc) return false;
+  FileFailure why;
+  switch (WriteChartFile(file, &why)) {
+    case kWriteOk: break;
+    case kWriteTooLarge: ShowMessage(kMsgSaveTooLarge); return false;
+    default: ShowWriteFailure(why); return false;
   }
   ChartFileOf(handle) = file;
   if (!FileSpecToBytes(file, doc.p)) std::memset(doc.p, 0, kFileSpecSize);
@@ -503,8 +540,9 @@ bool SaveChartFile(const FileSpec& file) {
   return true;
 }
 
-void ShowChartFileMessage(int16_t result, bool fromFileType) {
+void ShowChartFileMessage(int16_t result, bool fromFileType, const FileFailure* why) {
   if (fromFileType) {
+    if (result == kFileRefused && why) ShowMessage(kMsgOpenRefused, FileFailureText(*why));
     if (result == kFileNotFound) ShowMessage(17);
     if (result == kFileNotChart) ShowMessage(18);
     return;

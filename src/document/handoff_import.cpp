@@ -237,7 +237,8 @@ MemHandle entryValue(const uint8_t* block, uint32_t entry) { return rdU32(block,
 // Appends pictures to a document's queue in box order.
 class ImageListWriter {
  public:
-  ImageListWriter(MemHandle doc, std::string folder) : doc_(doc), folder_(std::move(folder)) {}
+  ImageListWriter(MemHandle doc, std::string folder, const PictureFit& fit)
+      : doc_(doc), folder_(std::move(folder)), fit_(fit) {}
 
   bool add(uint32_t boxIndex, std::string_view path) {
     MemHandle text = MemAlloc(static_cast<uint32_t>(path.size() + 1));
@@ -251,7 +252,7 @@ class ImageListWriter {
         return false;
       }
       registerDestroyHook();
-      imageLists()[doc_] = ImageList{block_, 0, folder_};
+      imageLists()[doc_] = ImageList{block_, 0, folder_, fit_};
       entry_ = 0;
     } else if (entry_ == kLastPictureEntry) {
       MemHandle next = MemAlloc(kImageBlockSize);
@@ -277,6 +278,7 @@ class ImageListWriter {
  private:
   MemHandle doc_;
   std::string folder_;
+  PictureFit fit_;
   MemHandle block_ = 0;
   uint32_t entry_ = 0;
   uint32_t count_ = 0;
@@ -499,7 +501,7 @@ void fitSpanToBars(ImportState& s) {
 }
 
 int16_t importData(const uint8_t* data, size_t size, MemHandle docHandle, ChartDocRef doc,
-                   const FileSpec& file) {
+                   const FileSpec& file, const PictureFit& fit) {
   doc.chartKind() = 0;
   doc.sourceBox() = 0;
   LineReader reader(data, size);
@@ -528,7 +530,7 @@ int16_t importData(const uint8_t* data, size_t size, MemHandle docHandle, ChartD
     doc.timeline() = 0;
   }
   doc.maxGeneration() = 0;
-  ImageListWriter images(docHandle, folderOf(file));
+  ImageListWriter images(docHandle, folderOf(file), fit);
   while (reader.next(line)) {
     if (s.added % kMemoryCheckEvery == 0 && MemFreeSpace() < kMinFreeMemory) return kImportNoMemory;
     s.columns.split(line);
@@ -547,40 +549,57 @@ class BusyCursor {
   ~BusyCursor() { ui().setBusyCursor(0); }
 };
 
-}  // namespace
-
-int16_t ImportHandoffFile(const FileSpec& file) {
+// The checks and clean-up every import shares; `read` hands the bytes to
+// the import proper.
+template <class Read>
+int16_t importWith(const FileSpec& file, const PictureFit& fit, Read read) {
   MemHandle docHandle = CurrentDocHandle();
   ChartDocRef doc = CurrentDoc();
   // The caller prepares an empty document; anything else is not ours to fill.
   if (!doc || !doc.boxes() || ListCount(doc.boxes()) != 0) return kImportBadFile;
   ClearPendingImages(docHandle);
   BusyCursor busy;
-
-  std::string path = JoinPath(file);
-  std::error_code ec;
-  if (path.empty() || std::filesystem::is_directory(path, ec)) return kImportBadFile;
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) return kImportBadFile;
-  uint64_t size = FileByteSize(path);
-  if (size >= 0xFFFFFFFFull) {
-    std::fclose(f);
-    return kImportNoMemory;
-  }
-  // One byte more than the file so that an empty file still gets a block.
-  MemHandle buffer = MemAlloc(static_cast<uint32_t>(size + 1));
-  if (!buffer) {
-    std::fclose(f);
-    return kImportNoMemory;
-  }
-  uint8_t* data = MemLock(buffer);
-  size_t got = std::fread(data, 1, static_cast<size_t>(size), f);
-  std::fclose(f);
-  int16_t result = importData(data, got, docHandle, doc, file);
-  MemUnlock(buffer);
-  MemFree(buffer);
+  int16_t result = read([&](const uint8_t* data, size_t size) {
+    return importData(data, size, docHandle, doc, file, fit);
+  });
   if (result != kImportOk) ClearPendingImages(docHandle);
   return result;
+}
+
+}  // namespace
+
+int16_t ImportHandoffFile(const FileSpec& file) {
+  return importWith(file, PictureFit{}, [&](auto import) -> int16_t {
+    std::string path = JoinPath(file);
+    // A pipe or a device is refused rather than read (it could block for ever).
+    FILE* f = path.empty() ? nullptr : OpenRegularFile(path);
+    if (!f) return kImportBadFile;
+    uint64_t size = FileByteSize(path);
+    if (size >= 0xFFFFFFFFull) {
+      std::fclose(f);
+      return kImportNoMemory;
+    }
+    // One byte more than the file so that an empty file still gets a block.
+    MemHandle buffer = MemAlloc(static_cast<uint32_t>(size + 1));
+    if (!buffer) {
+      std::fclose(f);
+      return kImportNoMemory;
+    }
+    uint8_t* data = MemLock(buffer);
+    size_t got = std::fread(data, 1, static_cast<size_t>(size), f);
+    std::fclose(f);
+    int16_t result = import(data, got);
+    MemUnlock(buffer);
+    MemFree(buffer);
+    return result;
+  });
+}
+
+int16_t ImportHandoffBytes(std::string_view bytes, const FileSpec& location,
+                           const PictureFit& fit) {
+  return importWith(location, fit, [&](auto import) {
+    return import(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  });
 }
 
 ImageList* PendingImages(MemHandle doc) {

@@ -18,6 +18,20 @@ enum : int16_t { kImportOk = 0, kImportNoMemory = 3, kImportBadFile = 5 };
 // picture queue is empty; records already stored go with the document.
 int16_t ImportHandoffFile(const FileSpec& file);
 
+// How the queued pictures are sized once loaded. All zero: one pixel per
+// point, as a hand-off file's pictures are. Otherwise the longer side
+// becomes `longerSidePoints` points on the chart (aspect kept) and the
+// image keeps at most `maxPixels` pixels on its longer side.
+struct PictureFit {
+  int32_t longerSidePoints = 0;
+  int32_t maxPixels = 0;
+};
+
+// The same import for a hand-off file's bytes held in memory; `location`
+// stands for the file (its folder starts relative picture paths).
+int16_t ImportHandoffBytes(std::string_view bytes, const FileSpec& location,
+                           const PictureFit& fit = {});
+
 // --- the picture queue --------------------------------------------------
 //
 // The pictures a tree chart's people bring along, waiting for their boxes to
@@ -34,6 +48,7 @@ struct ImageList {
   MemHandle block = 0;       // block the read position is in
   uint32_t imageCursor = 0;  // entry index within `block`
   std::string folder;        // the hand-off file's folder, for relative paths
+  PictureFit fit;
 };
 
 // The document's queue, or null when it has none (or it is used up).

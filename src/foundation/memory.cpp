@@ -13,6 +13,7 @@ struct Block {
   uint32_t size = 0;
   int locks = 0;
   bool used = false;
+  uint64_t serial = 0;
 };
 
 struct BlockTable {
@@ -32,6 +33,7 @@ std::function<uint32_t()>& freeSpaceProbe() {
 }
 
 int g_failAfter = -1;
+uint64_t g_lastSerial = 0;
 
 bool allowAllocation() {
   if (g_failAfter < 0) return true;
@@ -66,7 +68,7 @@ MemHandle MemAlloc(uint32_t size) {
     t.blocks.emplace_back();
     index = static_cast<uint32_t>(t.blocks.size() - 1);
   }
-  t.blocks[index] = Block{data, size, 0, true};
+  t.blocks[index] = Block{data, size, 0, true, ++g_lastSerial};
   ++t.live;
   return index + 1;
 }
@@ -93,6 +95,11 @@ void MemUnlock(MemHandle h) {
   if (b->locks > 0) --b->locks;
 }
 
+uint64_t MemSerial(MemHandle h) {
+  Block* b = find(h);
+  return b ? b->serial : 0;
+}
+
 uint32_t MemSize(MemHandle h) {
   Block* b = find(h);
   return b ? b->size : 0;
@@ -108,6 +115,7 @@ MemHandle MemResize(MemHandle h, uint32_t newSize) {
   if (b->locks > 0) {
     if (newSize > b->size) return 0;
     b->size = newSize;
+    b->serial = ++g_lastSerial;
     return h;
   }
   auto* data = static_cast<uint8_t*>(std::realloc(b->data, newSize));
@@ -115,6 +123,7 @@ MemHandle MemResize(MemHandle h, uint32_t newSize) {
   if (newSize > b->size) std::memset(data + b->size, 0, newSize - b->size);
   b->data = data;
   b->size = newSize;
+  b->serial = ++g_lastSerial;
   return h;
 }
 

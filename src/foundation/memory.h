@@ -19,6 +19,10 @@ uint32_t MemSize(MemHandle h);
 MemHandle MemResize(MemHandle h, uint32_t newSize);
 MemHandle MemDuplicate(MemHandle h, uint32_t size = 0);
 uint32_t MemFreeSpace();
+// A number no other block ever had: set when the block is made and renewed
+// when it is resized, so that whatever was derived from a block's contents
+// can be kept under it. 0 for no block.
+uint64_t MemSerial(MemHandle h);
 
 // Diagnostics and test hooks.
 int MemLockCount(MemHandle h);

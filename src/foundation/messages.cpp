@@ -148,6 +148,21 @@ int ShowMessageBounds(int n, int32_t lo, int32_t hi) {
   return show(PrepareMessageBounds(n, lo, hi));
 }
 
+std::string FileFailureText(const FileFailure& f) {
+  std::string reason = f.reason.empty() ? std::string("Unknown error") : f.reason;
+  return "\"" + f.path + "\": " + reason + ".";
+}
+
+int ShowWriteFailure(const FileFailure& f) {
+  if (f.diskFull()) return ShowMessage(kMsgDiskFull);
+  return ShowMessage(kMsgWriteFailed, FileFailureText(f));
+}
+
+std::string WriteFailureText(const FileFailure& f) {
+  return f.diskFull() ? MessageText(kMsgDiskFull)
+                      : MessageText(kMsgWriteFailed, FileFailureText(f));
+}
+
 std::string MessageText(int n) { return lineBreaksAsNewlines(PrepareMessage(n).text); }
 std::string MessageText(int n, std::string_view text) {
   return lineBreaksAsNewlines(PrepareMessage(n, text).text);

@@ -39,6 +39,12 @@ enum MessageNumber : int {
   kMsgNotChartFile = 18,
   kMsgExportMemory = 19,
   kMsgPrintFailed = 21,
+  kMsgNotLaidOut = 22,  // a drag on a chart whose layout was refused; %s says why
+  kMsgWriteFailed = 30,     // "%s": the file and the system's reason
+  kMsgOpenRefused = 31,     // "%s": the file and the reason
+  kMsgSaveTooLarge = 32,    // the file would pass what the reader takes
+  kMsgLayoutTooLarge = 33,  // a layout would leave the chart's range
+  kMsgPrintTooLarge = 34,   // more sheets than one job prints
 };
 
 // The entry decoded by its grammar, the placeholder still in the text. A
@@ -64,6 +70,14 @@ MessageSpec PrepareMessageBounds(int n, int32_t lo, int32_t hi);
 int ShowMessage(int n);
 int ShowMessage(int n, std::string_view text);
 int ShowMessageBounds(int n, int32_t lo, int32_t hi);
+
+struct FileFailure;
+// "\"path\": reason." for messages 30 and 31.
+std::string FileFailureText(const FileFailure& f);
+// Message 8 when the disk is full, otherwise message 30 naming the file and
+// the system's reason.
+int ShowWriteFailure(const FileFailure& f);
+std::string WriteFailureText(const FileFailure& f);
 
 // The formatted text of message n as the dialog would show it, with '\n' for
 // its line breaks (for stderr of the command line).

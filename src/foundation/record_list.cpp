@@ -1,6 +1,7 @@
 #include "foundation/record_list.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "foundation/bytes.h"
@@ -270,8 +271,12 @@ void ListBounds(ListHandle list, int32_t index, ChartRect& out) {
     const uint8_t* r = b + slot(b, index);
     out.left = rdI32(r, 4);
     out.top = rdI32(r, 8);
-    out.right = rdI32(r, 4) + rdI32(r, 12);
-    out.bottom = rdI32(r, 8) + rdI32(r, 16);
+    // Extreme records must not overflow: the far edge stops at the range.
+    auto edge = [](int32_t from, int32_t size) {
+      return static_cast<int32_t>(std::clamp<int64_t>(int64_t{from} + size, INT32_MIN, INT32_MAX));
+    };
+    out.right = edge(out.left, rdI32(r, 12));
+    out.bottom = edge(out.top, rdI32(r, 16));
   }
   MemUnlock(list);
 }

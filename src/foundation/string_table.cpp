@@ -49,6 +49,18 @@ constexpr Entry kEntries[] = {
      "memory, quit any programs that you are not using."},
     // Added to the program's own messages, past the end of the original list.
     {1121, "S1|The chart could not be printed."},
+    {1122, "S1|The boxes of this chart can't be moved until it has been laid out.\r%s"},
+    {1130, "S1|Quorrel could not write the file %s"},
+    {1131, "S1|Quorrel could not open the file %s"},
+    {1132,
+     "S1|This chart is too large to save: its file would be larger than 4 GB, the most "
+     "Quorrel can open."},
+    {1133,
+     "S1|This layout would spread the chart over more than 1,000,000,000 points, more than "
+     "Quorrel can draw. The chart is left as it was."},
+    {1134,
+     "S1|The chart would print on more than 1,000,000 sheets, more than Quorrel prints in one "
+     "job."},
 
     // Progress window: the cancel hint, then the messages (shown with "...").
     {1201, "Press Esc to cancel"},
@@ -147,14 +159,19 @@ constexpr Entry kEntries[] = {
     // the default extension; 20 higher, the filter as description|pattern|...
     {4201, "Open Chart File|cht"},
     {4202, "Open Perspectives File|txt"},
-    {4221, "Chart File(*.cht)|*.cht|"},
+    {4203, "Open Family File|ged"},
+    {4221, "Chart File(*.cht)|*.cht|Family File(*.ged;*.gramps)|*.ged;*.gramps|"},
     {4222, "Perspectives File(*.tlp)|*.tlp|"},
+    {4223, "Family File(*.ged;*.gramps)|*.ged;*.gramps|"},
     {4307, "Save Chart File|cht"},
     {4311, "Save Perspectives File|txt"},
     {4312, "Save Graphic File|bmp"},
     {4327, "Chart File(*.cht)|*.cht|"},
     {4331, "Perspectives File(*.tlp)|*.tlp|"},
-    {4332, "Bitmap Formats(*.bmp;*.dib)|*.bmp;*.dib|Enhanced Metafile(*.emf)|*.emf|"},
+    {4332,
+     "Bitmap Formats(*.bmp;*.dib)|*.bmp;*.dib|Enhanced Metafile(*.emf)|*.emf|PNG "
+     "Image(*.png)|*.png|"
+     "SVG Drawing(*.svg)|*.svg|PDF Document(*.pdf)|*.pdf|"},
 
     // Value lists of the style popups, by style code.
     {4401, "None|1 pt|2 pt|3 pt|4 pt|5 pt|6 pt|7 pt"},

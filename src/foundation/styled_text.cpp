@@ -16,7 +16,7 @@ void Walk(std::string_view text, size_t from, size_t to, F&& f) {
   size_t i = from;
   to = std::min(to, text.size());
   while (i < to) {
-    if (text[i] == kCodeOpen) {
+    if (IsCodeAt(text, i)) {
       StyledCode c = ReadCode(text, i);
       f(i, &c);
       i = c.end;
@@ -58,7 +58,69 @@ void AppendNumber(std::string& out, char letter, int64_t n) {
   out += kCodeClose;
 }
 
+// Builds a styled text piece by piece so that it reads back as the pieces
+// were meant: every code closed, and no ordinary '«' turned into a code by
+// the letter that now follows it (an empty raised item keeps them apart; it
+// shows nothing and counts no caret position).
+class StyledWriter {
+ public:
+  void character(char ch) {
+    if (literalOpen_ && IsCodeLetter(ch))
+      out_ +=
+          "\xAB"
+          "e\xBB";
+    out_ += ch;
+    literalOpen_ = ch == kCodeOpen;
+  }
+  // A code read from `text`, written closed.
+  void code(std::string_view text, size_t at, const StyledCode& c) {
+    std::string_view body = text.substr(at, c.end - at);
+    out_ += body;
+    if (body.back() != kCodeClose) out_ += kCodeClose;
+    literalOpen_ = false;
+  }
+  // Codes made here (TransitionCodes): always closed.
+  void codes(const std::string& made) {
+    if (made.empty()) return;
+    out_ += made;
+    literalOpen_ = false;
+  }
+  // Copies text[from, to) piece by piece.
+  void copy(std::string_view text, size_t from, size_t to) {
+    Walk(text, from, to, [&](size_t at, const StyledCode* c) {
+      if (c)
+        code(text, at, *c);
+      else
+        character(text[at]);
+    });
+  }
+  std::string take() { return std::move(out_); }
+
+ private:
+  std::string out_;
+  bool literalOpen_ = false;
+};
+
 }  // namespace
+
+bool IsCodeLetter(char l) {
+  switch (l) {
+    case 'b':
+    case 'i':
+    case 'u':
+    case 'c':
+    case 'n':
+    case 'p':
+    case 's':
+    case 'k':
+    case 'e': return true;
+    default: return false;
+  }
+}
+
+bool IsCodeAt(std::string_view text, size_t pos) {
+  return pos + 1 < text.size() && text[pos] == kCodeOpen && IsCodeLetter(text[pos + 1]);
+}
 
 RunStyle DefaultRunStyle() { return RunStyle{}; }
 
@@ -142,7 +204,7 @@ size_t ByteOfPosition(std::string_view text, int pos) {
   if (pos <= 0) {
     // Skip the style codes in front of the first character.
     size_t i = 0;
-    while (i < text.size() && text[i] == kCodeOpen) {
+    while (IsCodeAt(text, i)) {
       StyledCode c = ReadCode(text, i);
       if (c.letter == 's') break;
       i = c.end;
@@ -188,6 +250,17 @@ std::string PlainText(std::string_view text) {
   return out;
 }
 
+std::string VisibleText(std::string_view text) {
+  std::string out;
+  Walk(text, 0, text.size(), [&](size_t at, const StyledCode* c) {
+    if (!c)
+      out += text[at];
+    else
+      out += RaisedText(*c);
+  });
+  return out;
+}
+
 std::string TransitionCodes(const RunStyle& from, const RunStyle& to) {
   std::string out;
   if (from.font != to.font) AppendNumber(out, 'n', to.font);
@@ -212,7 +285,7 @@ std::string RemoveRedundantCodes(std::string_view text, const RunStyle& start) {
   // Style codes are written again, only where something is shown, as the
   // change from the style last shown: codes that change nothing, cancel each
   // other or stand after the last character disappear.
-  std::string out;
+  StyledWriter out;
   RunStyle shown = start;
   RunStyle current = start;
   Walk(text, 0, text.size(), [&](size_t at, const StyledCode* c) {
@@ -220,11 +293,14 @@ std::string RemoveRedundantCodes(std::string_view text, const RunStyle& start) {
       ApplyCode(current, *c);
       return;
     }
-    out += TransitionCodes(shown, current);
+    out.codes(TransitionCodes(shown, current));
     shown = current;
-    out.append(text.substr(at, (c ? c->end : at + 1) - at));
+    if (c)
+      out.code(text, at, *c);
+    else
+      out.character(text[at]);
   });
-  return out;
+  return out.take();
 }
 
 std::string ApplyStyleChange(std::string_view text, int from, int to, StyleChange change,
@@ -244,19 +320,22 @@ std::string ApplyStyleChange(std::string_view text, int from, int to, StyleChang
       changed.bits &= static_cast<uint8_t>(~(kStyleBold | kStyleItalic | kStyleUnderline));
       break;
   }
-  std::string inner;
+  StyledWriter out;
+  out.copy(text, 0, a);
+  out.codes(TransitionCodes(atStart, changed));
   RunStyle s = changed;
   Walk(text, a, b, [&](size_t at, const StyledCode* c) {
     if (c && Overridden(*c, change)) return;
-    if (c) ApplyCode(s, *c);
-    inner.append(text.substr(at, (c ? c->end : at + 1) - at));
+    if (c) {
+      ApplyCode(s, *c);
+      out.code(text, at, *c);
+    } else {
+      out.character(text[at]);
+    }
   });
-  std::string out(text.substr(0, a));
-  out += TransitionCodes(atStart, changed);
-  out += inner;
-  out += TransitionCodes(s, atEnd);
-  out.append(text.substr(b));
-  return out;
+  out.codes(TransitionCodes(s, atEnd));
+  out.copy(text, b, text.size());
+  return out.take();
 }
 
 std::vector<StyledLine> BreakStyledLines(std::string_view text, int width, const RunStyle& start,
@@ -284,7 +363,7 @@ std::vector<StyledLine> BreakStyledLines(std::string_view text, int width, const
       }
       int w = 0;
       StyledCode code;
-      bool isCode = ch == kCodeOpen;
+      bool isCode = IsCodeAt(text, i);
       if (isCode) {
         code = ReadCode(text, i);
         if (IsRaisedCode(code)) w = measure(RaisedText(code), RaisedStyle(style));

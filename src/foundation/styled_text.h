@@ -47,6 +47,11 @@ struct StyledCode {
   size_t end = 0;          // first byte after the code
 };
 
+// Whether the '«' at `pos` opens a format code: only the letters of the
+// codes above do. Any other '«' (a name written "Carl «Emil") is an ordinary
+// character and shows as itself.
+bool IsCodeAt(std::string_view text, size_t pos);
+bool IsCodeLetter(char letter);
 // Reads the code whose '«' is at `pos`. A code ends after its '»', or before
 // a new '«' or at the end of the text when no '»' comes first.
 StyledCode ReadCode(std::string_view text, size_t pos);
@@ -68,9 +73,14 @@ RunStyle StyleAtByte(std::string_view text, size_t byte, const RunStyle& start);
 
 // The text with every code removed.
 std::string PlainText(std::string_view text);
+// What a reader sees, in order: every character and the text of every raised
+// item. Style changes never alter it.
+std::string VisibleText(std::string_view text);
 // The codes that turn style `from` into `to` (written "«b0»", "«c117»" ...).
 std::string TransitionCodes(const RunStyle& from, const RunStyle& to);
 // Drops codes that change nothing and style codes after the last character.
+// Every code it keeps is written closed with '»', so that removing a later
+// code never lets an open one run on over the text after it.
 std::string RemoveRedundantCodes(std::string_view text, const RunStyle& start);
 // The style codes inside a byte range (raised items are not style codes).
 std::string StyleCodesIn(std::string_view text);

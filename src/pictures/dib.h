@@ -58,6 +58,38 @@ struct DibPixels {
 };
 bool DecodeDib(std::span<const uint8_t> dib, DibPixels& out);
 
+// A DIB read a row at a time, so that drawing a large picture needs no
+// decoded copy of the whole image: uncompressed rows come straight from the
+// block (which must outlive the reader); run-length images are expanded once.
+class DibRows {
+ public:
+  explicit DibRows(std::span<const uint8_t> dib);
+  // False for a damaged DIB, or when memory for the expansion ran short.
+  bool ok() const { return ok_; }
+  const DibInfo& info() const { return info_; }
+  // Row y (0 = top) as 0xRRGGBB values, info().width of them.
+  void read(int32_t y, uint32_t* out) const;
+
+ private:
+  std::span<const uint8_t> dib_;
+  DibInfo info_;
+  std::vector<uint32_t> palette_;
+  DibPixels expanded_;  // run-length images only
+  bool ok_ = false;
+};
+
+// The `source` part of the DIB (DIB pixels, top row 0) stretched to an image
+// of outWidth x outHeight by whole rows and columns, as a stretch that drops
+// or repeats pixels does. Only the output pixels in [x0, x1) x [y0, y1) are
+// written, as 32-bit 0xFFRRGGBB, rows `stride` bytes apart starting at `out`
+// (the pixel x0, y0). False when the reader or the sizes are unusable.
+struct DibWindow {
+  int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+};
+bool SampleDib(const DibRows& dib, int32_t srcLeft, int32_t srcTop, int32_t srcWidth,
+               int32_t srcHeight, int32_t outWidth, int32_t outHeight, const DibWindow& window,
+               uint8_t* out, ptrdiff_t stride);
+
 // A view of 32-bit pixels (0x??RRGGBB in native order), rows `stride` bytes
 // apart, top row first.
 struct BitmapView {
@@ -77,13 +109,21 @@ MemHandle BitmapToDib(const BitmapView& bitmap);
 MemHandle IndexedToDib(int32_t width, int32_t height, uint16_t bitCount,
                        std::span<const uint32_t> palette, std::span<const uint8_t> indexes);
 
+// The image scaled down (area average, aspect kept) so that its longer side
+// has at most `maxSide` pixels, as a new 24-bit DIB; 0 when the block cannot
+// be decoded or memory is short. An image already small enough is copied.
+MemHandle ShrinkDib(MemHandle dib, int32_t maxSide);
+
+struct FileFailure;
+
 // Results of WriteDibFile.
 constexpr int kDibWritten = 0;
 constexpr int kDibUnreadable = 3;  // the block is damaged or cannot be locked
 constexpr int kDibWriteFailed = 4;
 constexpr int kDibMissing = 20;
 // Writes a bitmap file (14-byte file header, then the DIB) through a
-// temporary file beside `path`.
-int WriteDibFile(MemHandle dib, const std::string& path);
+// temporary file beside `path`. A DIB with the 12-byte core header writes
+// nothing and returns kDibWritten.
+int WriteDibFile(MemHandle dib, const std::string& path, FileFailure* why = nullptr);
 
 }  // namespace q

@@ -20,9 +20,10 @@ constexpr int kImageSubTypeNotSupported = -12;
 const char* ImageErrorText(int code);
 
 // Images larger than this many pixels, or wider or taller than the side
-// limit, are refused before any pixel memory is allocated: 64 Mi pixels are
-// a 192 MiB picture, already far beyond what a chart page shows.
-constexpr uint64_t kMaxImagePixels = uint64_t{64} << 20;
+// limit, are refused from their header, before any pixel memory is taken:
+// 32 Mi pixels (a 96 MiB picture) hold any camera's photo, and far more than
+// a chart page shows.
+constexpr uint64_t kMaxImagePixels = uint64_t{32} << 20;
 constexpr int32_t kMaxImageSide = 32767;
 
 struct LoadedImage {

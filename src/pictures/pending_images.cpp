@@ -1,5 +1,7 @@
 #include "pictures/pending_images.h"
 
+#include <algorithm>
+
 #include "document/chart_doc.h"
 #include "document/handoff_import.h"
 #include "foundation/files.h"
@@ -45,7 +47,8 @@ const char* ImageErrorText(int code) {
   }
 }
 
-bool PlacePendingImage(int32_t boxIndex, const std::string& path, ImageLoader& loader) {
+bool PlacePendingImage(int32_t boxIndex, const std::string& path, ImageLoader& loader,
+                       const PictureFit& fit) {
   ChartDocRef doc = CurrentDoc();
   if (!doc || path.empty()) return false;
   ListHandle boxes = doc.boxes();
@@ -67,14 +70,29 @@ bool PlacePendingImage(int32_t boxIndex, const std::string& path, ImageLoader& l
     ShowLoadError(path, {0, kImageInvalidFormat, {}});
     return false;
   }
+  int32_t width = info.width, height = info.rows();
+  if (fit.longerSidePoints > 0) {
+    const int32_t longer = std::max(width, height);
+    width = std::max(1, (width * fit.longerSidePoints + longer / 2) / longer);
+    height = std::max(1, (height * fit.longerSidePoints + longer / 2) / longer);
+  }
+  if (fit.maxPixels > 0 && std::max(info.width, info.rows()) > fit.maxPixels) {
+    MemHandle small = ShrinkDib(r.dib, fit.maxPixels);
+    MemFree(r.dib);
+    if (!small) {
+      ShowLoadError(path, {0, kImageNoMemory, {}});
+      return false;
+    }
+    r.dib = small;
+  }
   if (!doc.pictures()) doc.pictures() = ListCreate(kListGrowSlots, 0, "PICT");
   uint8_t bytes[kPictureFixedSize] = {};
   PictureRecord pic(bytes);
   NewPictureRecord(pic, static_cast<int32_t>(doc.originX()), static_cast<int32_t>(doc.originY()));
   pic.x() = box.x();
   pic.y() = box.y() + box.height();
-  pic.width() = info.width;
-  pic.height() = info.rows();
+  pic.width() = width;
+  pic.height() = height;
   pic.pictureData() = r.dib;
   if (!doc.pictures() ||
       !ListPut(doc.pictures(), ListNextIndex(doc.pictures()), bytes, kPictureFixedSize, nullptr)) {
@@ -94,8 +112,9 @@ int PlacePendingImages(MemHandle docHandle, ImageLoader& loader) {
   while (PeekPendingImage(docHandle, boxIndex, path)) {
     const ImageList* list = PendingImages(docHandle);
     std::string resolved = ResolveImagePath(list ? list->folder : std::string(), path);
+    const PictureFit fit = list ? list->fit : PictureFit{};
     PopPendingImage(docHandle);
-    if (PlacePendingImage(boxIndex, resolved, loader)) ++made;
+    if (PlacePendingImage(boxIndex, resolved, loader, fit)) ++made;
   }
   ClearPendingImages(docHandle);
   return made;

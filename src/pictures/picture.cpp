@@ -91,13 +91,10 @@ const CornerOrnament& CornerOrnamentOf(int n) {
 }
 
 int PaintDib(DrawContext& target, int32_t x, int32_t y, int32_t w, int32_t h, MemHandle dib) {
-  const uint8_t* p = MemLock(dib);
-  if (!p) return 0;
-  std::span<const uint8_t> bytes(p, MemSize(dib));
-  DibInfo info = ReadDibInfo(bytes);
-  if (info.valid) target.drawDib({x, y, x + w, y + h}, bytes, {0, 0, info.width, info.rows()});
-  MemUnlock(dib);
-  return info.valid ? 1 : 0;
+  DibInfo info = DibInfoOf(dib);
+  if (!info.valid) return 0;
+  target.drawDibBlock({x, y, x + w, y + h}, dib, {0, 0, info.width, info.rows()});
+  return 1;
 }
 
 int DrawPicture(PictureRecord pic, int layer) {

@@ -124,12 +124,16 @@ bool EmfContext::finish() {
 
 // The metafile library leaves out of its bounds what text and bitmaps
 // cover, so readers that trust the bounds would cut the chart off. The
-// bounds (inclusive reference-device pixels) are widened to the frame.
+// bounds (inclusive reference-device pixels) are widened to the frame. Its
+// reference device (a 1024 x 768 screen of 320 x 240 mm, about 81 dpi) does
+// not match the resolution the drawing is mapped at, and readers that scale
+// by it would show the chart too large for its frame: the header states a
+// device of the mapping's resolution, 10 by 5 inches.
 bool EmfContext::fixBounds() {
   std::FILE* f = impl_->file;
-  uint8_t h[24] = {};
+  uint8_t h[108] = {};
   if (!f || std::fflush(f) != 0 || std::fseek(f, 0, SEEK_SET) != 0) return false;
-  if (std::fread(h, 1, sizeof h, f) != sizeof h) return false;
+  if (std::fread(h, 1, 88, f) != 88) return false;
   auto get = [&](size_t at) {
     return static_cast<int32_t>(uint32_t{h[at]} | uint32_t{h[at + 1]} << 8 |
                                 uint32_t{h[at + 2]} << 16 | uint32_t{h[at + 3]} << 24);
@@ -138,13 +142,23 @@ bool EmfContext::fixBounds() {
     const auto x = static_cast<uint32_t>(static_cast<int32_t>(v));
     for (int i = 0; i < 4; ++i) h[at + i] = static_cast<uint8_t>(x >> (8 * i));
   };
+  const size_t headerSize = std::min<size_t>(sizeof h, static_cast<uint32_t>(get(4)));
+  if (headerSize > 88 && std::fread(h + 88, 1, headerSize - 88, f) != headerSize - 88) return false;
   const int64_t right = int64_t{frame_.cx} * impl_->dpiX / 72 - 1;
   const int64_t bottom = int64_t{frame_.cy} * impl_->dpiY / 72 - 1;
   put(8, std::min<int64_t>(get(8), 0));
   put(12, std::min<int64_t>(get(12), 0));
   put(16, std::max<int64_t>(get(16), right));
   put(20, std::max<int64_t>(get(20), bottom));
-  return std::fseek(f, 0, SEEK_SET) == 0 && std::fwrite(h, 1, sizeof h, f) == sizeof h &&
+  put(72, int64_t{impl_->dpiX} * 10);  // szlDevice
+  put(76, int64_t{impl_->dpiY} * 5);
+  put(80, 254);  // szlMillimeters
+  put(84, 127);
+  if (headerSize >= 108) {
+    put(100, 254000);  // szlMicrometers
+    put(104, 127000);
+  }
+  return std::fseek(f, 0, SEEK_SET) == 0 && std::fwrite(h, 1, headerSize, f) == headerSize &&
          std::fflush(f) == 0;
 }
 
@@ -423,30 +437,46 @@ std::vector<int32_t> EmfContext::charAdvances(std::string_view text) {
 }
 
 void EmfContext::drawDib(const Rect& dest, std::span<const uint8_t> packedDib, const Rect& source) {
-  if (!ok()) return;
-  DibPixels px;
-  if (!DecodeDib(packedDib, px)) return;
+  if (!ok() || dest.isEmpty()) return;
+  const DibRows rows(packedDib);
+  if (!rows.ok()) return;
+  const DibInfo& info = rows.info();
   Rect s = source;
-  s.left = std::clamp(s.left, 0, px.width);
-  s.right = std::clamp(s.right, s.left, px.width);
-  s.top = std::clamp(s.top, 0, px.height);
-  s.bottom = std::clamp(s.bottom, s.top, px.height);
-  if (s.isEmpty() || dest.isEmpty()) return;
-  // Every DIB kind goes out as the one all readers know: 24-bit bottom-up.
-  BitmapView view{s.width(), s.height(),
-                  reinterpret_cast<const uint8_t*>(px.rgb.data() +
-                                                   static_cast<size_t>(s.top) * px.width + s.left),
-                  static_cast<ptrdiff_t>(px.width) * 4};
-  MemHandle dib = BitmapToDib(view);
-  const uint8_t* p = MemLock(dib);
-  if (p) {
-    PendingDib pending{dest, s.width(), s.height(),
-                       std::vector<uint8_t>(p + kInfoHeaderSize, p + MemSize(dib))};
-    SetMiterLimit(impl_->dc, static_cast<FLOAT>(kDibMarkerBase + impl_->dibs.size()), nullptr);
-    impl_->dibs.push_back(std::move(pending));
+  s.left = std::clamp(s.left, 0, info.width);
+  s.right = std::clamp(s.right, s.left, info.width);
+  s.top = std::clamp(s.top, 0, info.rows());
+  s.bottom = std::clamp(s.bottom, s.top, info.rows());
+  if (s.isEmpty()) return;
+  // Every DIB kind goes out as the one all readers know, 24-bit bottom-up,
+  // at most as fine as a 300-dpi print of it needs (the frame is in points).
+  const int32_t w = static_cast<int32_t>(
+      std::clamp<int64_t>((int64_t{dest.width()} * 300 + 71) / 72, 1, s.width()));
+  const int32_t h = static_cast<int32_t>(
+      std::clamp<int64_t>((int64_t{dest.height()} * 300 + 71) / 72, 1, s.height()));
+  const uint64_t stride = (uint64_t{static_cast<uint32_t>(w)} * 24 + 31) / 32 * 4;
+  if (stride * static_cast<uint64_t>(h) + 4 * uint64_t{static_cast<uint32_t>(w)} >
+      kMaxDibImageBytes)
+    return;
+  PendingDib pending{dest, w, h, {}};
+  try {
+    pending.bits.resize(stride * static_cast<size_t>(h));
+    std::vector<uint32_t> row(static_cast<size_t>(w));
+    for (int32_t y = 0; y < h; ++y) {
+      if (!SampleDib(rows, s.left, s.top, s.width(), s.height(), w, h, {0, y, w, y + 1},
+                     reinterpret_cast<uint8_t*>(row.data()), 0))
+        return;
+      uint8_t* dst = pending.bits.data() + static_cast<size_t>(h - 1 - y) * stride;
+      for (int32_t x = 0; x < w; ++x) {
+        dst[3 * x] = static_cast<uint8_t>(row[static_cast<size_t>(x)]);
+        dst[3 * x + 1] = static_cast<uint8_t>(row[static_cast<size_t>(x)] >> 8);
+        dst[3 * x + 2] = static_cast<uint8_t>(row[static_cast<size_t>(x)] >> 16);
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return;
   }
-  MemUnlock(dib);
-  MemFree(dib);
+  SetMiterLimit(impl_->dc, static_cast<FLOAT>(kDibMarkerBase + impl_->dibs.size()), nullptr);
+  impl_->dibs.push_back(std::move(pending));
 }
 
 }  // namespace q

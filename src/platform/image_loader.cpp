@@ -1,5 +1,7 @@
 #include "platform/image_loader.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -34,6 +36,13 @@ MemHandle ToDib(const QImage& image) {
       return IndexedToDib(w, h, bits, palette, indexes);
     }
   }
+  if (!image.hasAlphaChannel()) {
+    // Opaque images (photos) need no second full-size copy to lay them on
+    // white; an RGB32 image converts to itself.
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB32);
+    if (rgb.isNull()) return 0;
+    return BitmapToDib({w, h, rgb.constBits(), rgb.bytesPerLine()});
+  }
   QImage rgb(w, h, QImage::Format_RGB32);
   if (rgb.isNull()) return 0;
   rgb.fill(Qt::white);
@@ -42,6 +51,70 @@ MemHandle ToDib(const QImage& image) {
     p.drawImage(0, 0, image);
   }
   return BitmapToDib({w, h, rgb.constBits(), rgb.bytesPerLine()});
+}
+
+uint32_t BigEndian32(const QByteArray& b, qsizetype at) {
+  return uint32_t{static_cast<uint8_t>(b[at])} << 24 |
+         uint32_t{static_cast<uint8_t>(b[at + 1])} << 16 |
+         uint32_t{static_cast<uint8_t>(b[at + 2])} << 8 | static_cast<uint8_t>(b[at + 3]);
+}
+
+// Decoders fill what a file cut short leaves out with grey and report
+// success, so the two formats that allow it are walked to their end first.
+// Returns the reason a PNG or JPEG file is incomplete, empty when it is whole
+// (or of another format).
+QString Incomplete(const QByteArray& f) {
+  static const char kPng[] = "\x89PNG\r\n\x1a\n";
+  const QString cut = QStringLiteral("The file ends before the image is complete.");
+  if (f.startsWith(QByteArray(kPng, 8))) {
+    for (qsizetype at = 8;;) {
+      if (at + 12 > f.size()) return cut;
+      const uint64_t length = BigEndian32(f, at);
+      if (static_cast<uint64_t>(at) + 12 + length > static_cast<uint64_t>(f.size())) return cut;
+      if (f.mid(at + 4, 4) == "IEND") return {};
+      at += static_cast<qsizetype>(12 + length);
+    }
+  }
+  if (f.size() < 2 || static_cast<uint8_t>(f[0]) != 0xFF || static_cast<uint8_t>(f[1]) != 0xD8)
+    return {};
+  // JPEG: marker segments, each scan's coded data up to the next marker,
+  // until the end-of-image marker.
+  qsizetype at = 2;
+  bool inScan = false;
+  while (at + 1 < f.size()) {
+    if (inScan) {
+      const qsizetype ff = f.indexOf('\xFF', at);
+      if (ff < 0 || ff + 1 >= f.size()) return cut;
+      const uint8_t m = static_cast<uint8_t>(f[ff + 1]);
+      at = ff + 2;
+      if (m == 0x00 || (m >= 0xD0 && m <= 0xD7) || m == 0xFF) {
+        if (m == 0xFF) at = ff + 1;
+        continue;
+      }
+      if (m == 0xD9) return {};
+      inScan = false;
+      at = ff;
+      continue;
+    }
+    if (static_cast<uint8_t>(f[at]) != 0xFF) return {};  // not ours to judge
+    const uint8_t m = static_cast<uint8_t>(f[at + 1]);
+    if (m == 0xFF) {
+      ++at;
+      continue;
+    }
+    if (m == 0xD9) return {};
+    if (m == 0x01 || (m >= 0xD0 && m <= 0xD7)) {
+      at += 2;
+      continue;
+    }
+    if (at + 4 > f.size()) return cut;
+    const qsizetype length =
+        (static_cast<uint8_t>(f[at + 2]) << 8) | static_cast<uint8_t>(f[at + 3]);
+    if (at + 2 + length > f.size()) return cut;
+    at += 2 + length;
+    inScan = m == 0xDA;
+  }
+  return cut;
 }
 
 }  // namespace
@@ -54,7 +127,14 @@ LoadedImage QtImageLoader::load(const std::string& path) {
   if (!info.isFile() || !info.isReadable())
     return Failure(kImageCantRead, "The file cannot be read.");
 
-  QImageReader reader(name);
+  QFile file(name);
+  if (!file.open(QIODevice::ReadOnly)) return Failure(kImageCantRead, file.errorString());
+  QByteArray bytes = file.readAll();
+  if (file.error() != QFileDevice::NoError) return Failure(kImageCantRead, file.errorString());
+  file.close();
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::ReadOnly);
+  QImageReader reader(&buffer);
   reader.setDecideFormatFromContent(true);
   reader.setAutoTransform(true);
   if (!reader.canRead()) return Failure(kImageInvalidFormat, reader.errorString());
@@ -68,6 +148,8 @@ LoadedImage QtImageLoader::load(const std::string& path) {
   // Readers that cannot tell the size beforehand are held to the same bound.
   const int previousLimit = QImageReader::allocationLimit();
   QImageReader::setAllocationLimit(static_cast<int>(kMaxImagePixels * 4 >> 20));
+  if (const QString reason = Incomplete(bytes); !reason.isEmpty())
+    return Failure(kImageCantRead, reason);
   QImage image;
   const bool read = reader.read(&image);
   QImageReader::setAllocationLimit(previousLimit);

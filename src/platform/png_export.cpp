@@ -92,7 +92,7 @@ int ExportChartPng(const std::string& path, int32_t stripRows) {
 
   AtomicFile file(path);
   if (!file.open()) {
-    ShowMessage(kMsgDiskFull);
+    ShowWriteFailure(file.failure());
     return kExportFailed;
   }
   PngState st;
@@ -104,7 +104,7 @@ int ExportChartPng(const std::string& path, int32_t stripRows) {
     ~Release() { png_destroy_write_struct(&st.png, st.info ? &st.info : nullptr); }
   } release{st};
   if (!st.info || !Start(st, static_cast<uint32_t>(size.cx), static_cast<uint32_t>(size.cy))) {
-    ShowMessage(st.writeFailed ? kMsgDiskFull : kMsgExportMemory);
+    st.writeFailed ? ShowWriteFailure(file.failure()) : ShowMessage(kMsgExportMemory);
     return kExportFailed;
   }
 
@@ -140,12 +140,14 @@ int ExportChartPng(const std::string& path, int32_t stripRows) {
       rowPointers[static_cast<size_t>(y)] = dst;
     }
     if (!WriteRows(st, rowPointers.data(), static_cast<uint32_t>(n))) {
-      ShowMessage(st.writeFailed ? kMsgDiskFull : kMsgExportMemory);
+      st.writeFailed ? ShowWriteFailure(file.failure()) : ShowMessage(kMsgExportMemory);
       return kExportFailed;
     }
   }
   if (!Finish(st) || !file.commit()) {
-    ShowMessage(kMsgDiskFull);
+    st.writeFailed || file.failure().error != 0 || !file.failure().reason.empty()
+        ? ShowWriteFailure(file.failure())
+        : ShowMessage(kMsgExportMemory);
     return kExportFailed;
   }
   return kExportDone;

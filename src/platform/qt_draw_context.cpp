@@ -1,7 +1,9 @@
 #include "platform/qt_draw_context.h"
 
+#include <QGlyphRun>
 #include <QImage>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QPolygonF>
 #include <algorithm>
@@ -13,6 +15,7 @@
 
 #include "foundation/ansi_text.h"
 #include "foundation/bytes.h"
+#include "pictures/dib.h"
 
 namespace q {
 namespace {
@@ -101,6 +104,7 @@ FontSpec QtDrawContext::selectFont(const FontSpec& font) {
 void QtDrawContext::fontChanged() {
   qfont_.reset();
   metrics_.reset();
+  raw_.reset();
   table_ = nullptr;
 }
 
@@ -363,10 +367,58 @@ void QtDrawContext::drawGlyphs(Point p, std::string_view text, std::span<const i
     painter_->fillRect(QRectF(x, baseline - m.ascent, width, m.height), ToQColor(state().bkColor));
   painter_->setFont(qfont());
   painter_->setPen(ToQColor(state().textColor));
-  int64_t at = x;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (text[i] != ' ') painter_->drawText(QPointF(at, baseline), QString(CharOf(text[i])));
-    at += advances[i];
+  // Each line is one run of glyphs at the given advances, spaces included,
+  // so that a reader of the file finds the line's text as it reads.
+  const QString line = StringFromAnsi(text);
+  const QPaintEngine* engine = painter_->paintEngine();
+  if (engine && engine->type() == QPaintEngine::SVG) {
+    if (svgText_) {
+      SvgTextLines::Line placed{line, {}};
+      int64_t at = x;
+      for (size_t i = 0; i < text.size(); ++i) {
+        placed.x.push_back(at);
+        at += advances[i];
+      }
+      painter_->drawText(QPointF(static_cast<double>(x), static_cast<double>(baseline)),
+                         QStringLiteral("#%1").arg(svgText_->lines.size()));
+      svgText_->lines.push_back(std::move(placed));
+    } else {
+      painter_->drawText(QPointF(static_cast<double>(x), static_cast<double>(baseline)), line);
+    }
+  } else if (!text.empty()) {
+    if (!raw_) raw_ = QRawFont::fromFont(qfont());
+    const QList<quint32> glyphs = raw_->glyphIndexesForString(line);
+    // A line wholly outside the clip stays out of the device, so that a page
+    // of a tiled print carries no text of its neighbours; a line the page
+    // shows in part keeps all its glyphs, to be found and copied whole.
+    const Rect& clip = state().clip;
+    const bool visible =
+        !state().clipped ||
+        (baseline + m.descent > clip.top && baseline - m.ascent < clip.bottom &&
+         x + width + m.maxCharWidth > clip.left && x - m.maxCharWidth < clip.right);
+    QList<quint32> shown;
+    QList<QPointF> positions;
+    int64_t at = x;
+    for (qsizetype i = 0; visible && i < glyphs.size() && static_cast<size_t>(i) < text.size();
+         ++i) {
+      const QPointF point(static_cast<double>(at), static_cast<double>(baseline));
+      at += advances[static_cast<size_t>(i)];
+      if (glyphs[i] == 0 && text[static_cast<size_t>(i)] != ' ') {
+        // A character the face lacks comes from the font's fallback.
+        painter_->drawText(point, QString(line[i]));
+        continue;
+      }
+      shown.push_back(glyphs[i]);
+      positions.push_back(point);
+    }
+    if (!shown.isEmpty()) {
+      QGlyphRun run;
+      run.setRawFont(*raw_);
+      run.setGlyphIndexes(shown);
+      run.setPositions(positions);
+      run.setUnderline(qfont().underline());
+      painter_->drawGlyphRun(QPointF(0, 0), run);
+    }
   }
   if (updateCp) {
     Point next = currentPosition();
@@ -381,60 +433,232 @@ void QtDrawContext::extTextOut(Point p, std::string_view text, std::span<const i
   drawGlyphs(p, text, advances);
 }
 
-void QtDrawContext::drawDib(const Rect& dest, std::span<const uint8_t> dib, const Rect& source) {
-  // Packed DIB: BITMAPINFOHEADER, colour table, rows bottom-up (top-down when
-  // the height is negative), each padded to 4 bytes. Anything inconsistent
-  // is not drawn.
-  if (dib.size() < 40) return;
-  const uint8_t* d = dib.data();
-  const uint32_t headerSize = rdU32(d, 0);
-  const int32_t w = static_cast<int32_t>(rdU32(d, 4));
-  const int32_t hRaw = static_cast<int32_t>(rdU32(d, 8));
-  const uint16_t bits = rdU16(d, 14);
-  const uint32_t compression = rdU32(d, 16);
-  uint32_t colors = rdU32(d, 32);
-  if (headerSize < 40 || headerSize > dib.size() || w <= 0 || hRaw == 0 || hRaw == INT32_MIN)
-    return;
-  if (w > 32768 || std::abs(hRaw) > 32768) return;
-  if (compression != 0 && !(compression == 3 && (bits == 16 || bits == 32))) return;
-  if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32) return;
-  if (bits <= 8 && (colors == 0 || colors > (1u << bits))) colors = 1u << bits;
-  if (bits > 8) colors = 0;
-  const int32_t h = std::abs(hRaw);
-  const uint64_t tableBytes = uint64_t{colors} * 4 + (compression == 3 ? 12 : 0);
-  const uint64_t stride = ((uint64_t{static_cast<uint32_t>(w)} * bits + 31) / 32) * 4;
-  const uint64_t bitsOffset = headerSize + tableBytes;
-  if (bitsOffset + stride * static_cast<uint64_t>(h) > dib.size()) return;
+namespace {
 
-  QImage img(w, h, QImage::Format_RGB32);
-  const uint8_t* table = d + headerSize;
-  for (int32_t row = 0; row < h; ++row) {
-    const uint8_t* src =
-        d + bitsOffset + stride * static_cast<uint64_t>(hRaw > 0 ? h - 1 - row : row);
-    auto* out = reinterpret_cast<QRgb*>(img.scanLine(row));
-    for (int32_t x = 0; x < w; ++x) {
-      uint32_t idx = 0;
-      switch (bits) {
-        case 1: idx = (src[x / 8] >> (7 - x % 8)) & 1; break;
-        case 4: idx = (src[x / 2] >> (x % 2 ? 0 : 4)) & 15; break;
-        case 8: idx = src[x]; break;
-        case 16: {
-          uint16_t v = rdU16(src, x * 2);
-          out[x] =
-              qRgb(((v >> 10) & 31) * 255 / 31, ((v >> 5) & 31) * 255 / 31, (v & 31) * 255 / 31);
-          continue;
-        }
-        case 24: out[x] = qRgb(src[x * 3 + 2], src[x * 3 + 1], src[x * 3]); continue;
-        default: out[x] = qRgb(src[x * 4 + 2], src[x * 4 + 1], src[x * 4]); continue;
+// Pictures are drawn from images made to the size they show at: never
+// larger than the DIB, on vector devices no finer than this.
+constexpr double kVectorPictureDpi = 300;
+// The most pixels one converted image may have (64 MiB); larger pictures
+// on raster devices are drawn in bands of this size.
+constexpr int64_t kMaxPictureImagePixels = int64_t{16} << 20;
+// Converted pictures kept for later paints.
+constexpr qsizetype kPictureCacheBytes = qsizetype{256} << 20;
+
+uint64_t g_pictureConversions = 0;
+
+// Converted pictures by block, its serial and the size they were made at.
+class PictureCache {
+ public:
+  const QImage* find(MemHandle block, const Rect& source, QSize size) {
+    const uint64_t serial = MemSerial(block);
+    for (Entry& e : entries_)
+      if (e.block == block && e.serial == serial && e.source == source && e.image.size() == size) {
+        e.used = ++clock_;
+        return &e.image;
       }
-      if (idx >= colors) idx = 0;
-      const uint8_t* c = table + idx * 4;
-      out[x] = qRgb(c[2], c[1], c[0]);
+    return nullptr;
+  }
+  const QImage* put(MemHandle block, const Rect& source, QImage image) {
+    // What was made of a block that has changed or gone since is dropped.
+    std::erase_if(entries_, [](const Entry& e) { return MemSerial(e.block) != e.serial; });
+    // A block keeps the sizes of its last two uses (the view's and an
+    // export's): a picture being resized leaves no trail of old sizes.
+    auto same = [block](const Entry& e) { return e.block == block; };
+    if (std::count_if(entries_.begin(), entries_.end(), same) >= 2) {
+      auto oldest = entries_.end();
+      for (auto it = entries_.begin(); it != entries_.end(); ++it)
+        if (same(*it) && (oldest == entries_.end() || it->used < oldest->used)) oldest = it;
+      entries_.erase(oldest);
+    }
+    entries_.push_back({block, MemSerial(block), source, std::move(image), ++clock_});
+    for (;;) {
+      qsizetype bytes = 0;
+      for (const Entry& e : entries_) bytes += e.image.sizeInBytes();
+      if (bytes <= kPictureCacheBytes || entries_.size() <= 1) break;
+      auto oldest =
+          std::min_element(entries_.begin(), entries_.end() - 1,
+                           [](const Entry& a, const Entry& b) { return a.used < b.used; });
+      entries_.erase(oldest);
+    }
+    return &entries_.back().image;
+  }
+
+ private:
+  struct Entry {
+    MemHandle block;
+    uint64_t serial;
+    Rect source;
+    QImage image;
+    uint64_t used;
+  };
+  std::vector<Entry> entries_;
+  uint64_t clock_ = 0;
+};
+
+PictureCache& pictureCache() {
+  static PictureCache cache;
+  return cache;
+}
+
+// Output pixels [window] of the source stretched to `size`; a null image when
+// memory is short.
+QImage SampledImage(const DibRows& rows, const Rect& source, QSize size, const DibWindow& window) {
+  QImage image(window.x1 - window.x0, window.y1 - window.y0, QImage::Format_RGB32);
+  if (image.isNull()) return {};
+  if (!SampleDib(rows, source.left, source.top, source.width(), source.height(), size.width(),
+                 size.height(), window, image.bits(), image.bytesPerLine()))
+    return {};
+  ++g_pictureConversions;
+  return image;
+}
+
+}  // namespace
+
+uint64_t PictureConversions() { return g_pictureConversions; }
+
+void QtDrawContext::drawDib(const Rect& dest, std::span<const uint8_t> dib, const Rect& source) {
+  paintPicture(dest, source, 0, dib);
+}
+
+void QtDrawContext::drawDibBlock(const Rect& dest, MemHandle dib, const Rect& source) {
+  paintPicture(dest, source, dib, {});
+}
+
+// Anything that cannot be converted (damaged, or memory short) draws
+// nothing: the picture's frame, drawn before, is all that shows.
+void QtDrawContext::paintPicture(const Rect& dest, const Rect& source, MemHandle block,
+                                 std::span<const uint8_t> bytes) {
+  if (dest.isEmpty() || source.isEmpty()) return;
+  const uint8_t* locked = block ? MemLock(block) : nullptr;
+  if (block && !locked) return;
+  struct Unlock {
+    MemHandle h;
+    ~Unlock() { MemUnlock(h); }
+  } unlock{locked ? block : 0};
+  if (locked) bytes = {locked, MemSize(block)};
+  const DibInfo info = ReadDibInfo(bytes);
+  if (!info.valid) return;
+  const Rect src{std::clamp(source.left, 0, info.width), std::clamp(source.top, 0, info.rows()),
+                 std::clamp(source.right, 0, info.width),
+                 std::clamp(source.bottom, 0, info.rows())};
+  if (src.isEmpty()) return;
+  std::optional<DibRows> rows;
+  auto reader = [&]() -> const DibRows& {
+    if (!rows) rows.emplace(bytes);
+    return *rows;
+  };
+
+  const QTransform toDevice = painter_->combinedTransform();
+  const QRectF onDevice =
+      toDevice.mapRect(QRectF(dest.left, dest.top, dest.width(), dest.height()));
+  const QPaintEngine* engine = painter_->paintEngine();
+  const bool raster =
+      engine && (engine->type() == QPaintEngine::Raster ||
+                 engine->type() == QPaintEngine::OpenGL2 || engine->type() == QPaintEngine::X11);
+  applyRop();
+
+  if (!raster) {
+    // Vector devices scale the image themselves: one image per picture,
+    // reused on every page it reaches, so that a file embeds it once.
+    const double inchesW = dest.width() / unitsPerInch_, inchesH = dest.height() / unitsPerInch_;
+    double w = std::min<double>(src.width(), std::ceil(inchesW * kVectorPictureDpi));
+    double h = std::min<double>(src.height(), std::ceil(inchesH * kVectorPictureDpi));
+    if (w * h > kMaxPictureImagePixels) {
+      const double k = std::sqrt(kMaxPictureImagePixels / (w * h));
+      w = std::floor(w * k);
+      h = std::floor(h * k);
+    }
+    const QSize size(std::max(1, static_cast<int>(w)), std::max(1, static_cast<int>(h)));
+    const QImage* image = block ? pictureCache().find(block, src, size) : nullptr;
+    QImage made;
+    if (!image) {
+      if (!reader().ok()) return;
+      made = SampledImage(reader(), src, size, {0, 0, size.width(), size.height()});
+      if (made.isNull()) return;
+      image = block ? pictureCache().put(block, src, std::move(made)) : &made;
+    }
+    // Photos may go out compressed with loss; indexed and small pictures,
+    // whose sharp edges that would blur, go out as they are.
+    const bool lossless = info.bitCount <= 16 || int64_t{size.width()} * size.height() <= 64 * 64;
+    const bool hinted = painter_->testRenderHint(QPainter::LosslessImageRendering);
+    painter_->setRenderHint(QPainter::LosslessImageRendering, lossless);
+    painter_->drawImage(QRectF(dest.left, dest.top, dest.width(), dest.height()), *image);
+    painter_->setRenderHint(QPainter::LosslessImageRendering, hinted);
+    return;
+  }
+
+  // Raster devices get the picture pixel for pixel at its device size.
+  const QRect pixels(QPoint(static_cast<int>(std::lround(onDevice.left())),
+                            static_cast<int>(std::lround(onDevice.top()))),
+                     QPoint(static_cast<int>(std::lround(onDevice.right())) - 1,
+                            static_cast<int>(std::lround(onDevice.bottom())) - 1));
+  if (pixels.isEmpty()) return;
+  QRect visible = pixels;
+  if (const QPaintDevice* dev = painter_->device())
+    visible &= QRect(0, 0, dev->width(), dev->height());
+  if (painter_->hasClipping())
+    visible &= toDevice.mapRect(painter_->clipBoundingRect()).toAlignedRect();
+  if (visible.isEmpty()) return;
+  painter_->save();
+  painter_->resetTransform();
+  const QSize size = pixels.size();
+  if (int64_t{size.width()} * size.height() <= kMaxPictureImagePixels) {
+    const QImage* image = block ? pictureCache().find(block, src, size) : nullptr;
+    QImage made;
+    if (!image && reader().ok()) {
+      made = SampledImage(reader(), src, size, {0, 0, size.width(), size.height()});
+      if (!made.isNull()) image = block ? pictureCache().put(block, src, std::move(made)) : &made;
+    }
+    if (image) painter_->drawImage(pixels.topLeft(), *image);
+  } else if (reader().ok()) {
+    // Too large to keep: only what shows, band by band.
+    const int32_t x0 = visible.left() - pixels.left(), x1 = visible.right() + 1 - pixels.left();
+    const int32_t band =
+        static_cast<int32_t>(std::max<int64_t>(1, kMaxPictureImagePixels / std::max(1, x1 - x0)));
+    for (int32_t y0 = visible.top() - pixels.top(); y0 <= visible.bottom() - pixels.top();
+         y0 += band) {
+      const int32_t y1 = std::min(y0 + band, visible.bottom() + 1 - pixels.top());
+      QImage part = SampledImage(reader(), src, size, {x0, y0, x1, y1});
+      if (part.isNull()) break;
+      painter_->drawImage(QPoint(pixels.left() + x0, pixels.top() + y0), part);
     }
   }
-  applyRop();
-  painter_->drawImage(QRect(dest.left, dest.top, dest.width(), dest.height()), img,
-                      QRect(source.left, source.top, source.width(), source.height()));
+  painter_->restore();
+}
+
+QByteArray ReplaceSvgTextMarkers(const QByteArray& svg, const SvgTextLines& lines) {
+  QByteArray out;
+  out.reserve(svg.size() + svg.size() / 4);
+  qsizetype from = 0;
+  for (;;) {
+    const qsizetype start = svg.indexOf("<text ", from);
+    const qsizetype tagEnd = start < 0 ? -1 : svg.indexOf('>', start);
+    const qsizetype close = tagEnd < 0 ? -1 : svg.indexOf("</text>", tagEnd);
+    if (close < 0) break;
+    const QByteArray content = svg.mid(tagEnd + 1, close - tagEnd - 1);
+    bool ok = content.startsWith('#');
+    const qulonglong n = ok ? content.mid(1).toULongLong(&ok) : 0;
+    const qsizetype xAt = svg.indexOf(" x=\"", start);
+    const qsizetype xEnd = xAt < 0 ? -1 : svg.indexOf('"', xAt + 4);
+    if (!ok || n >= lines.lines.size() || xAt < 0 || xEnd < 0 || xEnd > tagEnd) {
+      out.append(svg.mid(from, close - from));
+      from = close;
+      continue;
+    }
+    const SvgTextLines::Line& line = lines.lines[n];
+    QByteArray xs;
+    for (int64_t x : line.x) {
+      if (!xs.isEmpty()) xs.append(' ');
+      xs.append(QByteArray::number(static_cast<qlonglong>(x)));
+    }
+    out.append(svg.mid(from, xAt + 4 - from));
+    out.append(xs);
+    out.append(svg.mid(xEnd, tagEnd + 1 - xEnd));
+    out.append(line.text.toHtmlEscaped().toUtf8());
+    from = close;
+  }
+  out.append(svg.mid(from));
+  return out;
 }
 
 void QtDrawContext::applyClip() {

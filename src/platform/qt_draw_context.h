@@ -13,10 +13,12 @@
 #include <QFont>
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QRawFont>
 #include <QString>
 #include <QTransform>
 #include <array>
 #include <optional>
+#include <vector>
 
 #include "render/draw_context.h"
 
@@ -26,6 +28,18 @@ namespace q {
 
 // Record text (Windows-1252) to a Qt string.
 QString StringFromAnsi(std::string_view text);
+
+// Text lines drawn on an SVG device, to be written as one text element each
+// with a position for every character: the device itself writes a text at
+// one position only, so the context draws a numbered marker ("#n") in its
+// place and the writer replaces it (see ReplaceSvgTextMarkers).
+struct SvgTextLines {
+  struct Line {
+    QString text;
+    std::vector<int64_t> x;  // one per character
+  };
+  std::vector<Line> lines;
+};
 
 class QtDrawContext : public DrawContext {
  public:
@@ -37,6 +51,9 @@ class QtDrawContext : public DrawContext {
   ~QtDrawContext() override;
 
   QPainter* painter() const { return painter_; }
+  // Collects the text lines drawn on an SVG device (null: each line is drawn
+  // as one element at its start only).
+  void setSvgTextLines(SvgTextLines* lines) { svgText_ = lines; }
   // The font as Qt draws it in this context's units.
   static QFont QtFont(const FontSpec& font);
 
@@ -59,6 +76,7 @@ class QtDrawContext : public DrawContext {
   TextMetrics textMetrics() override;
   std::vector<int32_t> charAdvances(std::string_view text) override;
   void drawDib(const Rect& dest, std::span<const uint8_t> packedDib, const Rect& source) override;
+  void drawDibBlock(const Rect& dest, MemHandle dib, const Rect& source) override;
   void setClipRect(const Rect& r) override;
   void intersectClipRect(const Rect& r) override;
   void clearClip() override;
@@ -81,6 +99,8 @@ class QtDrawContext : public DrawContext {
   void fillBand(const QRect& r, const QColor& c);
   void outline(const Rect& r);
   void drawGlyphs(Point p, std::string_view text, std::span<const int32_t> advances);
+  void paintPicture(const Rect& dest, const Rect& source, MemHandle block,
+                    std::span<const uint8_t> bytes);
 
   QPainter* painter_;
   double unitsPerInch_;
@@ -88,8 +108,18 @@ class QtDrawContext : public DrawContext {
   std::optional<QFont> qfont_;
   std::optional<QFontMetricsF> metrics_;
   const FontTable* table_ = nullptr;
+  std::optional<QRawFont> raw_;
+  SvgTextLines* svgText_ = nullptr;
 };
 
+// The SVG with every marker's text element given its line's text and
+// character positions.
+QByteArray ReplaceSvgTextMarkers(const QByteArray& svg, const SvgTextLines& lines);
+
 QColor ToQColor(const Color& c);
+
+// How many pictures were converted for drawing since the program started
+// (a picture block is converted once for each size it is drawn at).
+uint64_t PictureConversions();
 
 }  // namespace q

@@ -43,6 +43,16 @@ MemHandle blockOf(const std::vector<uint8_t>& bytes) {
 
 }  // namespace
 
+bool PaperLayoutOf(PrinterBlock block, QPageLayout& layout) {
+  PrinterMode mode;
+  if (!block || !ReadDevMode(block.devMode(), mode)) return false;
+  layout =
+      QPageLayout(paperOf(mode),
+                  mode.orientation == kLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                  QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+  return true;
+}
+
 void ConfigurePrinter(QPrinter& printer, PrinterBlock block) {
   PrinterMode mode;
   const bool hasMode = block && ReadDevMode(block.devMode(), mode);
@@ -53,10 +63,10 @@ void ConfigurePrinter(QPrinter& printer, PrinterBlock block) {
   } else {
     printer.setOutputFormat(QPrinter::PdfFormat);
   }
-  if (hasMode) {
-    printer.setPageSize(paperOf(mode));
-    printer.setPageOrientation(mode.orientation == kLandscape ? QPageLayout::Landscape
-                                                              : QPageLayout::Portrait);
+  QPageLayout layout;
+  if (hasMode && PaperLayoutOf(block, layout)) {
+    printer.setPageSize(layout.pageSize());
+    printer.setPageOrientation(layout.orientation());
   }
   printer.setDocName(kPrintJobName);
   printer.setCreator("Quorrel 5.2");

@@ -1,6 +1,7 @@
 // Printing on Qt: a QPrinter set up from a chart's printer settings, the
 // printer's choices stored back into them, and the print job on a QPrinter.
 #pragma once
+#include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
 #include <memory>
@@ -15,6 +16,9 @@ class QtDrawContext;
 // The printer the block names, on its paper and orientation. Qt's PDF
 // printer stands in for "PDF" and for a printer this system does not have.
 void ConfigurePrinter(QPrinter& printer, PrinterBlock block);
+// The paper and orientation the block's device mode chooses, no margins;
+// false when the block holds no device mode.
+bool PaperLayoutOf(PrinterBlock block, QPageLayout& layout);
 // What a printer is set to, as the block's device mode and names describe it.
 PrinterChoice ChoiceOfPrinter(const QPrinter& printer);
 // The printer's printable area and resolution.

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMetaMethod>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -54,6 +55,57 @@ bool DecodeHandOverRequest(const QByteArray& data, QString& path, bool& malforme
   return true;
 }
 
+// The socket side of the first copy, on the hand-over thread: it accepts,
+// checks, reads and acknowledges, then passes the path to the owner's thread.
+class SingleInstance::Listener : public QObject {
+ public:
+  explicit Listener(SingleInstance* owner) : owner_(owner) {}
+
+  bool listen(const QString& name) {
+    server_ = std::make_unique<QLocalServer>();
+    // The socket file is created for this user only.
+    server_->setSocketOptions(QLocalServer::UserAccessOption);
+    QObject::connect(server_.get(), &QLocalServer::newConnection, this,
+                     [this] { onNewConnection(); });
+    return server_->listen(name);
+  }
+  void close() { server_.reset(); }
+
+ private:
+  void onNewConnection() {
+    while (QLocalSocket* s = server_->nextPendingConnection()) {
+      if (!peerIsSameUser(s)) {
+        s->abort();
+        s->deleteLater();
+        continue;
+      }
+      QObject::connect(s, &QLocalSocket::readyRead, this, [this, s] { readRequest(s); });
+      QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+      if (s->bytesAvailable()) readRequest(s);
+    }
+  }
+
+  void readRequest(QLocalSocket* s) {
+    QByteArray data = s->property("q_buffer").toByteArray() + s->readAll();
+    s->setProperty("q_buffer", data);
+    QString path;
+    bool malformed = false;
+    if (!DecodeHandOverRequest(data, path, malformed)) {
+      if (malformed) s->abort();
+      return;
+    }
+    s->write(&kAck, 1);
+    s->flush();
+    s->disconnectFromServer();
+    SingleInstance* owner = owner_;
+    QMetaObject::invokeMethod(
+        owner, [owner, path] { owner->deliver(path); }, Qt::QueuedConnection);
+  }
+
+  SingleInstance* owner_;
+  std::unique_ptr<QLocalServer> server_;
+};
+
 SingleInstance::SingleInstance(const QString& programDir, QObject* parent)
     : QObject(parent), programDir_(programDir), lock_(QDir(programDir).filePath("quorrel.lock")) {
   // Only a dead owner makes the lock stale, never its age: a copy may run for days.
@@ -63,9 +115,15 @@ SingleInstance::SingleInstance(const QString& programDir, QObject* parent)
 SingleInstance::~SingleInstance() { release(); }
 
 void SingleInstance::release() {
-  if (server_) {
-    server_->close();
-    server_.reset();
+  if (listener_) {
+    Listener* l = listener_;
+    QMetaObject::invokeMethod(
+        l, [l] { l->close(); }, Qt::BlockingQueuedConnection);
+    thread_->quit();
+    thread_->wait();
+    delete listener_;  // its thread has ended
+    listener_ = nullptr;
+    thread_.reset();
   }
   if (lock_.isLocked()) lock_.unlock();
 }
@@ -83,13 +141,39 @@ bool SingleInstance::listen() {
   QString name = serverNameFor(programDir_);
   // We hold the lock, so a socket file left behind is from a copy that died.
   QLocalServer::removeServer(name);
-  server_ = std::make_unique<QLocalServer>();
-  server_->setSocketOptions(QLocalServer::UserAccessOption);
-  connect(server_.get(), &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
-  return server_->listen(name);
+  thread_ = std::make_unique<QThread>();
+  thread_->setObjectName("hand-over");
+  listener_ = new Listener(this);
+  listener_->moveToThread(thread_.get());
+  thread_->start();
+  bool ok = false;
+  Listener* l = listener_;
+  QMetaObject::invokeMethod(
+      l, [l, name, &ok] { ok = l->listen(name); }, Qt::BlockingQueuedConnection);
+  return ok;
 }
 
-SingleInstance::Role SingleInstance::start(const QString& absolutePath, int handOverTimeoutMs) {
+void SingleInstance::deliver(const QString& path) {
+  pending_.append(path);
+  deliverPending();
+}
+
+void SingleInstance::deliverPending() {
+  static const QMetaMethod signal = QMetaMethod::fromSignal(&SingleInstance::requestReceived);
+  while (!pending_.isEmpty() && isSignalConnected(signal))
+    emit requestReceived(pending_.takeFirst());
+}
+
+void SingleInstance::connectNotify(const QMetaMethod& signal) {
+  // Requests that came while nothing listened (the welcome screen) go out
+  // once the receiver is connected, after the connect has completed.
+  if (signal == QMetaMethod::fromSignal(&SingleInstance::requestReceived) && !pending_.isEmpty())
+    QMetaObject::invokeMethod(
+        this, [this] { deliverPending(); }, Qt::QueuedConnection);
+}
+
+SingleInstance::Role SingleInstance::start(const QString& absolutePath, int handOverTimeoutMs,
+                                           int ackTimeoutMs) {
   QDir().mkpath(programDir_);
   if (lock_.tryLock(0)) {
     listen();
@@ -102,55 +186,48 @@ SingleInstance::Role SingleInstance::start(const QString& absolutePath, int hand
   t.start();
   do {
     int left = handOverTimeoutMs - static_cast<int>(t.elapsed());
-    if (SendToRunningCopy(name, absolutePath, left > 500 ? 500 : (left > 50 ? left : 50)))
-      return Role::HandedOver;
+    switch (HandOverToRunningCopy(name, absolutePath, left > 500 ? 500 : (left > 50 ? left : 50),
+                                  ackTimeoutMs)) {
+      case HandOverResult::Acknowledged: return Role::HandedOver;
+      // A copy that took the request but never answered is not waited for
+      // again: a second request would open the file twice.
+      case HandOverResult::NoAnswer: return Role::Standalone;
+      case HandOverResult::NotListening: break;
+    }
     QThread::msleep(50);
   } while (t.elapsed() < handOverTimeoutMs);
   return Role::Standalone;
 }
 
-void SingleInstance::onNewConnection() {
-  while (QLocalSocket* s = server_->nextPendingConnection()) {
-    if (!peerIsSameUser(s)) {
-      s->abort();
-      s->deleteLater();
-      continue;
-    }
-    connect(s, &QLocalSocket::readyRead, this, [this, s] { readRequest(s); });
-    connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-    if (s->bytesAvailable()) readRequest(s);
-  }
-}
-
-void SingleInstance::readRequest(QLocalSocket* s) {
-  QByteArray data = s->property("q_buffer").toByteArray() + s->readAll();
-  s->setProperty("q_buffer", data);
-  QString path;
-  bool malformed = false;
-  if (!DecodeHandOverRequest(data, path, malformed)) {
-    if (malformed) s->abort();
-    return;
-  }
-  s->write(&kAck, 1);
-  s->flush();
-  s->disconnectFromServer();
-  emit requestReceived(path);
-}
-
-bool SendToRunningCopy(const QString& serverName, const QString& path, int timeoutMs) {
+HandOverResult HandOverToRunningCopy(const QString& serverName, const QString& path,
+                                     int connectTimeoutMs, int ackTimeoutMs) {
   QLocalSocket s;
   s.connectToServer(serverName);
-  if (!s.waitForConnected(timeoutMs)) return false;
+  if (!s.waitForConnected(connectTimeoutMs)) return HandOverResult::NotListening;
   s.write(EncodeHandOverRequest(path));
-  if (!s.waitForBytesWritten(timeoutMs)) return false;
+  // The request is in the socket's buffer now; a stopped copy reads it when
+  // it goes on, so from here on it is the answer that is waited for.
   QElapsedTimer t;
   t.start();
+  while (s.bytesToWrite() > 0 && s.state() == QLocalSocket::ConnectedState) {
+    int left = ackTimeoutMs - static_cast<int>(t.elapsed());
+    if (left <= 0) return HandOverResult::NoAnswer;
+    s.waitForBytesWritten(left);
+  }
   while (s.bytesAvailable() < 1) {
-    int left = timeoutMs - static_cast<int>(t.elapsed());
+    int left = ackTimeoutMs - static_cast<int>(t.elapsed());
     if (left <= 0 || !s.waitForReadyRead(left)) break;
   }
   QByteArray answer = s.read(1);
-  return answer.size() == 1 && answer[0] == kAck;
+  if (answer.size() == 1 && answer[0] == kAck) return HandOverResult::Acknowledged;
+  // Closed without an answer: the copy went away or refused us.
+  return s.state() == QLocalSocket::ConnectedState ? HandOverResult::NoAnswer
+                                                   : HandOverResult::NotListening;
+}
+
+bool SendToRunningCopy(const QString& serverName, const QString& path, int timeoutMs) {
+  return HandOverToRunningCopy(serverName, path, timeoutMs, timeoutMs) ==
+         HandOverResult::Acknowledged;
 }
 
 }  // namespace q

@@ -1,6 +1,9 @@
 #include "print/export.h"
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 
 #include "document/chart_doc.h"
@@ -18,26 +21,38 @@ Clipboard* g_clipboard = nullptr;
 ExportDevices g_quietDevices;
 ExportDevices* g_devices = nullptr;
 
-void MetafileError() {
+// "Error creating metafile", with the cause when a file operation failed.
+void MetafileError(const FileFailure* why = nullptr) {
   MessageSpec m;
   m.icon = 'S';
   m.title = "Quorrel";
   m.text = "Error creating metafile";
+  if (why && !why->reason.empty()) m.text += "\r" + WriteFailureText(*why);
   ui().showMessage(m);
 }
 
 // Copies an anonymous temporary file into the target through a temporary
 // file beside it.
-bool CopyToTarget(std::FILE* from, const std::string& target) {
-  if (std::fflush(from) != 0 || std::fseek(from, 0, SEEK_SET) != 0) return false;
+bool CopyToTarget(std::FILE* from, const std::string& target, FileFailure& why) {
+  if (std::fflush(from) != 0 || std::fseek(from, 0, SEEK_SET) != 0) {
+    why.set("temporary file", errno);
+    return false;
+  }
   AtomicFile out(target);
-  if (!out.open()) return false;
+  auto failed = [&] {
+    why = out.failure();
+    return false;
+  };
+  if (!out.open()) return failed();
   char buf[65536];
   size_t n;
   while ((n = std::fread(buf, 1, sizeof buf, from)) > 0)
-    if (!out.write(buf, n)) return false;
-  if (std::ferror(from)) return false;
-  return out.commit();
+    if (!out.write(buf, n)) return failed();
+  if (std::ferror(from)) {
+    why.set("temporary file", errno);
+    return false;
+  }
+  return out.commit() || failed();
 }
 
 }  // namespace
@@ -86,6 +101,14 @@ bool IsMetafileName(std::string_view path) {
 int ExportMetafile(const std::string& path) {
   ChartDocRef doc = CurrentDoc();
   if (!doc) return kExportFailed;
+  // A metafile keeps its frame in 32-bit hundredths of a millimetre.
+  const Size frame = MetafilePassSize();
+  if (int64_t{std::max(frame.cx, frame.cy)} * 2540 / 72 > INT32_MAX) {
+    FileFailure why;
+    why.set(path, "The chart is too large for a metafile");
+    MetafileError(&why);
+    return kExportFailed;
+  }
   DrawContext* measure = ReferenceDC(doc);
   std::FILE* temp = std::tmpfile();
   if (!temp || !measure) {
@@ -102,10 +125,12 @@ int ExportMetafile(const std::string& path) {
       ok = mf->finish();
     }
   }
-  ok = ok && CopyToTarget(temp, path);
+  FileFailure why;
+  if (!ok) why.set("temporary file", errno ? errno : EIO);
+  ok = ok && CopyToTarget(temp, path, why);
   std::fclose(temp);
   if (!ok) {
-    MetafileError();
+    MetafileError(&why);
     return kExportFailed;
   }
   return kExportDone;
@@ -127,10 +152,15 @@ int ExportBitmap(const std::string& path) {
     ShowMessage(kMsgExportMemory);
     return kExportFailed;
   }
-  int r = WriteDibFile(dib, path);
+  FileFailure why;
+  int r = WriteDibFile(dib, path, &why);
   MemFree(dib);
   if (r != kDibWritten) {
-    ShowMessage(kMsgExportMemory);
+    // A failed write is the disk's or the folder's fault, not memory's.
+    if (r == kDibWriteFailed)
+      ShowWriteFailure(why);
+    else
+      ShowMessage(kMsgExportMemory);
     return kExportFailed;
   }
   return kExportDone;

@@ -136,6 +136,13 @@ bool PrintPage(PrintJob& job, int32_t column, int32_t row, int32_t copies) {
   return true;
 }
 
+bool PrintJobTooLarge(uint64_t across, uint64_t down, int32_t copies) {
+  const unsigned __int128 sheets = static_cast<unsigned __int128>(std::max<uint64_t>(across, 1)) *
+                                   std::max<uint64_t>(down, 1) *
+                                   static_cast<uint64_t>(std::max(copies, 1));
+  return sheets > kMaxPrintSheets;
+}
+
 int PrintChart(PrintJob& job) {
   ChartDocRef doc = CurrentDoc();
   if (!doc) return -1;
@@ -143,6 +150,10 @@ int PrintChart(PrintJob& job) {
   const PrintOptions options = PrintOptionsOf(doc.pageSetup());
   const int32_t across = static_cast<int32_t>(std::max<uint32_t>(doc.pagesAcross(), 1));
   const int32_t down = static_cast<int32_t>(std::max<uint32_t>(doc.pagesDown(), 1));
+  if (PrintJobTooLarge(doc.pagesAcross(), doc.pagesDown(), options.copies)) {
+    ShowMessage(kMsgPrintTooLarge);
+    return -1;
+  }
   // Copies and collation are done here, page by page, so that every printer
   // (and a PDF file) gets the same sheets in the same order.
   const std::vector<PagePlace> sheets = PrintSheets(across, down, options);

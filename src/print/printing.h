@@ -35,6 +35,11 @@ struct PrintOptions {
 };
 PrintOptions PrintOptionsOf(PageSetupRef setup);
 
+// The most sheets one job prints (pages times copies); a larger job is
+// refused before anything is allocated for it.
+constexpr uint64_t kMaxPrintSheets = 1'000'000;
+bool PrintJobTooLarge(uint64_t across, uint64_t down, int32_t copies);
+
 // Every sheet the job prints, in order: collated, the page sequence runs
 // `copies` times; otherwise it runs once and each page repeats `copies`
 // times in a row. Pages outside the range are left out.
@@ -85,7 +90,8 @@ class PrintJob {
 
 // Prints the current document on its page grid with the options of its
 // page settings. Returns the number of sheets printed, or -1 after the
-// failure has been reported (message 20). A started job runs to its end.
+// failure has been reported (message 20, or 34 for a job past
+// kMaxPrintSheets). A started job runs to its end.
 int PrintChart(PrintJob& job);
 // One page of the grid, `copies` times in a row; false when a page failed.
 bool PrintPage(PrintJob& job, int32_t column, int32_t row, int32_t copies);

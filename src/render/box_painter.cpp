@@ -71,6 +71,16 @@ int DrawRecordFrame(const uint8_t* rec) {
   return 1;
 }
 
+int32_t RecordFrameOutset(const uint8_t* rec) {
+  // The steps of DrawRecordFrame: one unit of outline, the border's own
+  // widening and one more unit, then the shadow's lines.
+  int32_t edge = 1;
+  const int16_t bw = rdI16(rec, kBorderWidth);
+  if (bw >= 0 && rdU16(rec, kBorderColor) != 102) edge += (bw == 1 || bw == 2 ? bw : 0) + 1;
+  const int32_t d = std::clamp<int32_t>(rdI16(rec, kShadowDepth), 0, 64);
+  return std::max(edge, d ? edge + d - 1 : 0);
+}
+
 bool RecordVisible(const uint8_t* rec) {
   if (!rec) return false;
   ChartDocRef doc = CurrentDoc();

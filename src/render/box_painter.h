@@ -12,6 +12,9 @@ namespace q {
 // when it lies outside or there is no target. At zoom levels other than 1 the
 // frame is a black one-pixel outline.
 int DrawRecordFrame(const uint8_t* record);
+// How far past its rectangle's right and bottom edges the record's frame
+// (border and shadow) reaches at zoom 1.
+int32_t RecordFrameOutset(const uint8_t* record);
 // Whether the record's rectangle, without shadow, meets the clipping
 // rectangle.
 bool RecordVisible(const uint8_t* record);

@@ -4,6 +4,13 @@
 
 namespace q {
 
+void DrawContext::drawDibBlock(const Rect& dest, MemHandle dib, const Rect& source) {
+  const uint8_t* p = MemLock(dib);
+  if (!p) return;
+  drawDib(dest, {p, MemSize(dib)}, source);
+  MemUnlock(dib);
+}
+
 Pen DrawContext::selectPen(const Pen& pen) {
   Pen old = state_.pen;
   state_.pen = pen;

@@ -45,6 +45,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "foundation/memory.h"
+
 namespace q {
 
 struct Point {
@@ -259,6 +261,10 @@ class DrawContext {
   // from its source rectangle (in DIB pixels, top-down) to dest.
   virtual void drawDib(const Rect& dest, std::span<const uint8_t> packedDib,
                        const Rect& source) = 0;
+  // The same for a picture's DIB block. A context may keep what it made of
+  // the block for as long as the block stays the same (MemSerial), so that a
+  // picture is converted once, not on every paint.
+  virtual void drawDibBlock(const Rect& dest, MemHandle dib, const Rect& source);
 
   // Clipping, in the context's units.
   virtual void setClipRect(const Rect& r);

@@ -179,6 +179,9 @@ class OffsetContext : public DrawContext {
   void drawDib(const Rect& dest, std::span<const uint8_t> dib, const Rect& source) override {
     t_.drawDib(at(dest), dib, source);
   }
+  void drawDibBlock(const Rect& dest, MemHandle dib, const Rect& source) override {
+    t_.drawDibBlock(at(dest), dib, source);
+  }
   int save() override { return DrawContext::save(), t_.save(); }
   void restore(int depth) override {
     DrawContext::restore(depth);
@@ -489,8 +492,27 @@ Size MetafilePassSize() {
   ChartDocRef doc = CurrentDoc();
   if (!doc) return {};
   UpdateChartExtent();
-  return {Clamp32(int64_t{static_cast<int32_t>(doc.extentX())} + 5),
-          Clamp32(int64_t{static_cast<int32_t>(doc.extentY())} + 5)};
+  int64_t right = int64_t{static_cast<int32_t>(doc.extentX())} + 5;
+  int64_t bottom = int64_t{static_cast<int32_t>(doc.extentY())} + 5;
+  // Room for the borders and shadows that stand out past the last records.
+  const bool timeline = IsTimelineKind(doc.chartKind());
+  for (ListHandle h :
+       {timeline ? ListHandle{0} : static_cast<ListHandle>(doc.boxes()),
+        static_cast<ListHandle>(doc.captions()), static_cast<ListHandle>(doc.pictures())}) {
+    if (!h) continue;
+    const int16_t fixed = h == doc.captions()   ? kCaptionFixedSize
+                          : h == doc.pictures() ? kPictureFixedSize
+                                                : kBoxFixedSize;
+    ListBinding list(h);
+    for (int32_t i = 0; i < list.count(); ++i) {
+      const uint8_t* rec = list[i];
+      if (!Complete(rec, fixed)) continue;
+      const int32_t out = RecordFrameOutset(rec);
+      right = std::max(right, int64_t{rdI32(rec, 4)} + rdI32(rec, 12) + out);
+      bottom = std::max(bottom, int64_t{rdI32(rec, 8)} + rdI32(rec, 16) + out);
+    }
+  }
+  return {Clamp32(right), Clamp32(bottom)};
 }
 
 void DrawMetafilePass(DrawContext& target) {

@@ -65,7 +65,7 @@ FileDialogConfig FileDialogConfigFor(bool save, int set) {
   FileDialogConfig c;
   const bool known =
       save ? (set == kSaveChartSet || set == kSavePerspectivesSet || set == kSaveGraphicSet)
-           : (set == kOpenChartSet || set == kOpenPerspectivesSet);
+           : (set == kOpenChartSet || set == kOpenPerspectivesSet || set == kOpenFamilySet);
   if (!known) return c;
   const int base = save ? 4300 : 4200;
   c.title = field(base, set, 0);
@@ -101,7 +101,8 @@ int OpenFileDialog(QWidget* owner, int set, FileSpec& chosen) {
   return 1;
 }
 
-int SaveFileDialog(QWidget* owner, int set, const std::string& startName, FileSpec& chosen) {
+int SaveFileDialog(QWidget* owner, int set, const std::string& startName, FileSpec& chosen,
+                   QString* filterSuffix) {
   FileDialogConfig config = FileDialogConfigFor(true, set);
   if (!config.valid) return 0;
   QFileDialog dialog(owner);
@@ -119,6 +120,8 @@ int SaveFileDialog(QWidget* owner, int set, const std::string& startName, FileSp
     // The folder must exist: a name in a missing one is asked for again.
     if (!QFileInfo(path).absoluteDir().exists()) continue;
     SplitPath(QDir::cleanPath(path).toLocal8Bit().toStdString(), chosen);
+    if (filterSuffix)
+      *filterSuffix = SuffixForFilter(dialog.selectedNameFilter(), config.defaultSuffix);
     return 1;
   }
 }

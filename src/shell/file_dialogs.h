@@ -16,6 +16,7 @@ namespace q {
 enum FileDialogSet {
   kOpenChartSet = 1,
   kOpenPerspectivesSet = 2,
+  kOpenFamilySet = 3,
   kSaveChartSet = 7,
   kSavePerspectivesSet = 11,
   kSaveGraphicSet = 12,
@@ -40,6 +41,8 @@ int OpenFileDialog(QWidget* owner, int set, FileSpec& chosen);
 // 1 chosen, 2 cancelled, 0 for a set other than 7, 11 or 12. The name box
 // starts with `startName` ("Untitled" for an empty one in sets 7 and 12);
 // replacing an existing file is confirmed first.
-int SaveFileDialog(QWidget* owner, int set, const std::string& startName, FileSpec& chosen);
+// `filterSuffix`, when given, receives the extension of the filter chosen.
+int SaveFileDialog(QWidget* owner, int set, const std::string& startName, FileSpec& chosen,
+                   QString* filterSuffix = nullptr);
 
 }  // namespace q

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QMdiArea>
@@ -17,10 +18,12 @@
 #include "document/chart_doc.h"
 #include "document/chart_file.h"
 #include "document/preferences.h"
+#include "platform/chart_exports.h"
 #include "print/export.h"
 #include "shell/about.h"
 #include "shell/build_chart.h"
 #include "shell/companion.h"
+#include "shell/family_open.h"
 #include "shell/file_dialogs.h"
 #include "shell/help.h"
 #include "shell/menu_state.h"
@@ -28,6 +31,7 @@
 #include "shell/startup.h"
 #include "view/chart_child.h"
 #include "view/chart_view.h"
+#include "view/mouse.h"
 #include "view/status_strip.h"
 #include "view/view_ops.h"
 
@@ -35,6 +39,9 @@ namespace q {
 namespace {
 
 constexpr int kFirstWindowItem = 10000;
+
+// Commands that close windows: in the middle of a drag they wait for it.
+bool closesWindows(int c) { return c == 94 || c == 102 || c == 112 || c == 903; }
 
 QString qpath(const std::string& s) { return QString::fromLocal8Bit(s.c_str()); }
 
@@ -81,7 +88,13 @@ FrameWindow::FrameWindow(Options options) {
   SetActiveChildWindow(nullptr);
   if (options.postStartCommand) {
     int first = shellState().hasCommandLine ? 701 : 101;
-    QTimer::singleShot(0, this, [this, first] { routeCommand(first); });
+    QTimer::singleShot(0, this, [this, first] {
+      // The Open dialog a start without a file shows gives way to a file
+      // that a later start hands over meanwhile.
+      startupOpen_ = first == 101;
+      routeCommand(first);
+      startupOpen_ = false;
+    });
   }
 }
 
@@ -111,6 +124,7 @@ bool FrameWindow::commandAvailable(int c) const {
   switch (c) {
     case 91:
     case 101:
+    case 113:
     case 701:
     case 94:
     case 112:
@@ -155,23 +169,43 @@ void FrameWindow::refreshMenuState() {
   }
 }
 
-// Save Graphic File: a metafile for an "emf" name, a bitmap file otherwise.
+// Save Graphic File: the kind the typed extension names, or else the kind
+// of the chosen filter.
 void FrameWindow::saveGraphicFile() {
   if (!active_) return;
   FileSpec chosen;
-  if (SaveFileDialog(this, kSaveGraphicSet, std::string(), chosen) != 1) return;
+  QString filterSuffix;
+  if (SaveFileDialog(this, kSaveGraphicSet, std::string(), chosen, &filterSuffix) != 1) return;
+  const std::string path = JoinPath(chosen);
+  GraphicKind kind = GraphicKindOf(path);
+  if (kind == GraphicKind::Unknown) kind = GraphicKindOf("chart." + filterSuffix.toStdString());
+  if (kind == GraphicKind::Unknown) kind = GraphicKind::Bitmap;
   CurrentDocScope scope(active_->doc());
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  ExportGraphicFile(JoinPath(chosen));
+  ExportGraphic(kind, path);
   QGuiApplication::restoreOverrideCursor();
 }
 
 void FrameWindow::routeCommand(int c, intptr_t lParam) {
   if (!commandAvailable(c)) return;
+  if (PressInProgress()) {
+    // The drag (or the dialog its press opened) still works on the chart:
+    // a close is carried out after it, any other command is dropped.
+    if (closesWindows(c) && !deferred_.contains(c)) {
+      deferred_.append(c);
+      AfterPress([frame = QPointer<FrameWindow>(this), c] {
+        if (!frame) return;
+        frame->deferred_.removeAll(c);
+        frame->routeCommand(c);
+      });
+    }
+    return;
+  }
   ++busy_;
   switch (c) {
     case 91:
     case 101: openDialog(); break;
+    case 113: newChartFromFamilyFile(std::string()); break;
     case 701: {
       ShellState& s = shellState();
       // Sent with a nonzero value, the file comes from the hand-over file.
@@ -234,6 +268,14 @@ void FrameWindow::routeCommand(int c, intptr_t lParam) {
 }
 
 void FrameWindow::runChildCommand(ChartChildWindow* child, int c, intptr_t lParam) {
+  if (PressInProgress()) {
+    // A posted start command must not be lost: it runs after the press.
+    AfterPress([frame = QPointer<FrameWindow>(this), target = QPointer<ChartChildWindow>(child), c,
+                lParam] {
+      if (frame && target) frame->runChildCommand(target, c, lParam);
+    });
+    return;
+  }
   QPointer<ChartChildWindow> target(child);
   ++busy_;
   child->command(c, lParam);
@@ -294,6 +336,7 @@ void FrameWindow::fillRecentFiles() {
 }
 
 bool FrameWindow::buildOrOpen(const std::string& path) {
+  if (IsFamilyFile(path)) return newChartFromFamilyFile(path);
   // The document is built (or opened) whole before its window exists: a
   // failure has then nothing to take down but what the sequence made itself.
   ChartBuild build;
@@ -303,9 +346,25 @@ bool FrameWindow::buildOrOpen(const std::string& path) {
   if (!built) return false;
   AddRecentFile(path);
   fillRecentFiles();
+  return showBuiltChart(build, qpath(path));
+}
+
+bool FrameWindow::newChartFromFamilyFile(const std::string& path) {
+  FamilyChart chart;
+  ++busy_;
+  const bool built = RunNewChartDialog(this, path, chart);
+  --busy_;
+  if (!built) return false;
+  AddRecentFile(path);
+  fillRecentFiles();
+  return showBuiltChart(chart.build, chart.title, chart.notice);
+}
+
+bool FrameWindow::showBuiltChart(const ChartBuild& build, const QString& title,
+                                 const QString& afterStart) {
   ChartDocRef d = CurrentDoc();
   auto* child = new ChartChildWindow(build.doc);
-  child->setWindowTitle(qpath(path));
+  child->setWindowTitle(title);
   mdi_->addSubWindow(child);
   installMenuBar(IsTimelineKind(d.chartKind()) ? MenuFamily::Timeline : MenuFamily::Tree);
   connect(child, &QObject::destroyed, this,
@@ -326,12 +385,15 @@ bool FrameWindow::buildOrOpen(const std::string& path) {
   // Offscreen or while the frame is not the active window the work area may
   // not report the change; the chart becomes active either way.
   if (active_ != child) onSubWindowActivated(child);
-  if (const int startCommand = build.startCommand) {
+  const int startCommand = build.startCommand;
+  if (startCommand || !afterStart.isEmpty()) {
     QPointer<ChartChildWindow> target(child);
-    QTimer::singleShot(0, this, [this, target, startCommand] {
+    QTimer::singleShot(0, this, [this, target, startCommand, afterStart] {
       if (!target) return;
-      runChildCommand(target, startCommand, 0);
+      if (startCommand) runChildCommand(target, startCommand, 0);
       refreshMenuState();
+      // What the user should know about the chart, once it stands.
+      if (!afterStart.isEmpty()) ShowFamilyChartNotice(afterStart);
     });
   }
   return true;
@@ -398,6 +460,11 @@ bool FrameWindow::closeAllCharts() {
 }
 
 void FrameWindow::closeEvent(QCloseEvent* e) {
+  if (PressInProgress()) {
+    e->ignore();
+    routeCommand(94);  // waits for the drag
+    return;
+  }
   if (!closeAllCharts()) {
     e->ignore();
     return;
@@ -424,13 +491,16 @@ void FrameWindow::dropEvent(QDropEvent* e) {
 
 void FrameWindow::queueRequest(const QString& path) {
   pending_.append(path);
+  if (startupOpen_ && !path.isEmpty())
+    if (auto* open = qobject_cast<QFileDialog*>(QApplication::activeModalWidget())) open->reject();
   if (!retry_.isActive()) retry_.start(0);
 }
 
 bool FrameWindow::isIdle() const {
   // Never inside a dialog, a popup, a drag or a running command.
-  return busy_ == 0 && !QApplication::activeModalWidget() && !QApplication::activePopupWidget() &&
-         !QWidget::mouseGrabber() && QGuiApplication::mouseButtons() == Qt::NoButton;
+  return busy_ == 0 && !PressInProgress() && !QApplication::activeModalWidget() &&
+         !QApplication::activePopupWidget() && !QWidget::mouseGrabber() &&
+         QGuiApplication::mouseButtons() == Qt::NoButton;
 }
 
 void FrameWindow::processRequests() {

@@ -17,6 +17,8 @@ class QMdiSubWindow;
 
 namespace q {
 
+struct ChartBuild;
+
 class FrameWindow : public QMainWindow {
   Q_OBJECT
  public:
@@ -33,6 +35,9 @@ class FrameWindow : public QMainWindow {
   // Builds a chart from a hand-off file or opens a chart file; true when a
   // chart window was made.
   bool buildOrOpen(const std::string& path);
+  // A chart from a family file through the New Chart dialog: `path`, or the
+  // file the dialog remembers (asking for one when there is none).
+  bool newChartFromFamilyFile(const std::string& path);
   // Asks every chart; true when none is left open.
   bool closeAllCharts();
 
@@ -67,6 +72,8 @@ class FrameWindow : public QMainWindow {
   void saveGraphicFile();
   void bringToFront();
   void runChildCommand(ChartChildWindow* child, int command, intptr_t lParam);
+  bool showBuiltChart(const ChartBuild& build, const QString& title,
+                      const QString& afterStart = {});
 
   QMdiArea* mdi_;
   std::unique_ptr<MenuBars> menus_;
@@ -75,8 +82,10 @@ class FrameWindow : public QMainWindow {
   QList<QAction*> windowList_;
   QList<QAction*> recentItems_;
   QStringList pending_;
+  QList<int> deferred_;  // closes waiting for a drag to end
   QTimer retry_;
   int busy_ = 0;
+  bool startupOpen_ = false;  // the start-up Open dialog is showing
 };
 
 }  // namespace q

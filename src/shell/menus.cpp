@@ -21,6 +21,7 @@ Items helpMenu() {
 
 Items chartFileMenu() {
   return {item("&Open...\tCtrl+O", 101),
+          item("&New Chart from Family File...\tCtrl+N", 113),
           item("&Close\tCtrl+W", 102),
           item("&Save\tCtrl+S", 103),
           item("Save a &Copy...", 104),
@@ -121,8 +122,9 @@ bool checkable(int c) {
 
 const std::vector<MenuItemDef>& MenuDefinition(MenuFamily family) {
   static const Items frame{
-      popup("&File", {item("&Open...\tCtrl+O", 91), item("&Return To Tamsel", 93),
-                      item("E&xit\tCtrl+Q", 94)}),
+      popup("&File",
+            {item("&Open...\tCtrl+O", 91), item("&New Chart from Family File...\tCtrl+N", 113),
+             item("&Return To Tamsel", 93), item("E&xit\tCtrl+Q", 94)}),
       popup("&Help", helpMenu())};
   static const Items tree{popup("&File", chartFileMenu()), popup("&Edit", editMenu()),
                           popup("&Tree", treeMenu()),      popup("&View", viewMenu()),
@@ -138,6 +140,7 @@ const std::vector<MenuItemDef>& MenuDefinition(MenuFamily family) {
 }
 
 QKeySequence AcceleratorFor(MenuFamily family, int c) {
+  if (c == 113) return QKeySequence(Qt::CTRL | Qt::Key_N);  // every bar's New Chart
   if (family == MenuFamily::Frame) {
     if (c == 91) return QKeySequence(Qt::CTRL | Qt::Key_O);
     if (c == 94) return QKeySequence(Qt::CTRL | Qt::Key_Q);
@@ -173,6 +176,13 @@ QKeySequence AcceleratorFor(MenuFamily family, int c) {
   if (c == 283) return QKeySequence(Qt::CTRL | Qt::Key_0);
   auto it = table.find(c);
   return it == table.end() ? QKeySequence() : QKeySequence(it->second);
+}
+
+QList<QKeySequence> AcceleratorsFor(MenuFamily family, int c) {
+  QKeySequence key = AcceleratorFor(family, c);
+  if (key.isEmpty()) return {};
+  if (c == 102) return {key, QKeySequence(Qt::CTRL | Qt::Key_F4)};
+  return {key};
 }
 
 std::vector<int> KeyOnlyCommands(MenuFamily family) {
@@ -216,7 +226,7 @@ QMenu* MenuBars::build(MenuFamily f, const MenuItemDef& def, QWidget* owner) {
       QAction* a = menu->addAction(it.text);
       int c = it.command;
       a->setData(c);
-      a->setShortcut(AcceleratorFor(f, c));
+      a->setShortcuts(AcceleratorsFor(f, c));
       a->setCheckable(checkable(c));
       connect(a, &QAction::triggered, this, [this, c] { route_(c); });
       actions_[index(f)].emplace(c, a);

@@ -28,6 +28,9 @@ struct MenuItemDef {
 const std::vector<MenuItemDef>& MenuDefinition(MenuFamily family);
 // The accelerator of a command in a family (empty when it has none).
 QKeySequence AcceleratorFor(MenuFamily family, int command);
+// Every key of a command: the accelerator, and Ctrl+F4 beside Ctrl+W for
+// Close, as desktop programs close a document window with either.
+QList<QKeySequence> AcceleratorsFor(MenuFamily family, int command);
 // Commands that have a key but no menu item in the family (Home, 704).
 std::vector<int> KeyOnlyCommands(MenuFamily family);
 

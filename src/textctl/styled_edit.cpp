@@ -33,7 +33,7 @@ std::string UnitChars(std::string_view text) {
   std::string out;
   size_t i = 0;
   while (i < text.size()) {
-    if (text[i] == kCodeOpen) {
+    if (IsCodeAt(text, i)) {
       StyledCode c = ReadCode(text, i);
       if (c.letter == 's') out += kRaisedUnit;
       i = c.end;
@@ -141,7 +141,7 @@ std::vector<StyledEdit::Unit> StyledEdit::unitsOf(int line) const {
   std::string_view t = text_;
   size_t i = l.byteStart;
   while (i < l.byteEnd) {
-    if (t[i] == kCodeOpen) {
+    if (IsCodeAt(t, i)) {
       StyledCode c = ReadCode(t, i);
       if (c.letter == 's') {
         int w = measure(RaisedText(c), RaisedStyle(style));

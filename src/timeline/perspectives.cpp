@@ -331,9 +331,9 @@ bool WritePerspectiveSet(const std::string& path) {
     return false;
   }
   AtomicFile file(path);
-  if (!file.open()) return false;
-  file.writeText(FormatPerspectiveSet());
-  return file.commit();
+  if (file.open() && file.writeText(FormatPerspectiveSet()) && file.commit()) return true;
+  ShowWriteFailure(file.failure());
+  return false;
 }
 
 bool ReadPerspectiveSet(const std::string& path) {

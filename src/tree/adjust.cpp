@@ -330,8 +330,7 @@ void MoveChartBy(int32_t dx, int32_t dy) {
   if (!doc) return;
   moveBoxesPlaced(doc, dx, dy);
   if (IsTimelineKind(doc.chartKind())) moveTimelineHeader(doc, dx, dy);
-  forEachRecord(doc.captions(), [&](uint8_t* p) { moveCaption(p, dx, dy); });
-  forEachRecord(doc.pictures(), [&](uint8_t* p) { moveHead(p, dx, dy); });
+  MoveCaptionsAndPictures(dx, dy);
   moveEvents(doc, dx, dy, true);
   doc.modified() = 1;
 }
@@ -340,9 +339,15 @@ void MoveAllObjects(int32_t dx, int32_t dy) {
   ChartDocRef doc = CurrentDoc();
   if (!doc) return;
   forEachRecord(doc.boxes(), [&](uint8_t* p) { moveHead(p, dx, dy); });
+  MoveCaptionsAndPictures(dx, dy);
+  moveEvents(doc, dx, dy, false);
+}
+
+void MoveCaptionsAndPictures(int32_t dx, int32_t dy) {
+  ChartDocRef doc = CurrentDoc();
+  if (!doc) return;
   forEachRecord(doc.captions(), [&](uint8_t* p) { moveCaption(p, dx, dy); });
   forEachRecord(doc.pictures(), [&](uint8_t* p) { moveHead(p, dx, dy); });
-  moveEvents(doc, dx, dy, false);
 }
 
 void MoveChartTopLeft() {

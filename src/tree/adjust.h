@@ -85,5 +85,7 @@ void MoveChartBy(int32_t dx, int32_t dy);
 // lines and event pointers to the caller's routing (Global drag of the
 // first box, undo of Move Chart, normalising positions).
 void MoveAllObjects(int32_t dx, int32_t dy);
+// Every caption (with its pointer) and every picture.
+void MoveCaptionsAndPictures(int32_t dx, int32_t dy);
 
 }  // namespace q

@@ -45,6 +45,10 @@ std::vector<Rect64> loadRects() {
   return r;
 }
 
+int32_t clamp32(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
 int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
 // A uniform grid over the boxes, so that each overlap question looks only at
@@ -123,6 +127,23 @@ int16_t generationOf(ListHandle list, int32_t i) {
   return p ? BoxRecord(p).generation() : int16_t{0};
 }
 
+// A Global drag of the chart's top box moves the whole chart (the first box,
+// or in an Enhanced Hourglass any box of the top level).
+bool movesWholeChart(ChartDocRef d, int32_t i, int mode) {
+  if (mode != kDragGlobal) return false;
+  if (d.chartKind() == kEnhancedHourglass) return generationOf(d.boxes(), i) == d.maxGeneration();
+  return i == 0;
+}
+
+// Why the boxes of a chart that has never been laid out cannot be moved.
+std::string notLaidOutReason(ChartDocRef d) {
+  TreeModel m;
+  m.Load(d.boxes(), d.chartKind());
+  std::string why = ValidateTreeForLayout(m);
+  if (!why.empty()) return why;
+  return "Choose a layout in the Tree menu first.";
+}
+
 void recomputeMaxGeneration() {
   ChartDocRef d = CurrentDoc();
   ListBinding bound(d.boxes());
@@ -183,18 +204,59 @@ int BranchOverlaps(int32_t i) {
   if (i < 0 || i >= m.n) return 0;
   std::vector<Rect64> rects = loadRects();
   OverlapGrid grid(rects);
-  // Every box is reached once: each has one parentLink.
+  // Boxes are marked as they are reached, so links that loop end the walk;
+  // a box is tested once however many ways lead to it.
   std::vector<int32_t> queue{i};
-  std::vector<uint8_t> seen(m.n, 0);
-  seen[i] = 1;
+  std::vector<uint8_t> walked(m.n, 0), tested(m.n, 0);
+  walked[i] = tested[i] = 1;
+  auto test = [&](int32_t j) {
+    if (tested[j]) return 0;
+    tested[j] = 1;
+    return overlapsFrom(rects, &grid, j, 1, true);
+  };
+  auto walk = [&](int32_t j) {
+    if (j < 0 || walked[j]) return 0;
+    walked[j] = 1;
+    queue.push_back(j);
+    return test(j);
+  };
+  if (!m.ancestorWalk()) {
+    for (size_t head = 0; head < queue.size(); ++head) {
+      int32_t c = queue[head];
+      for (int32_t k = m.childStart[c]; k < m.childStart[c + 1]; ++k)
+        if (int r = walk(m.childList[k])) return r;
+    }
+    return 0;
+  }
+  // The pedigree kinds drag the box's ancestors; in Pedigree with Siblings
+  // each of them takes its full siblings along (MoveBoxWithSiblings).
+  const bool siblings = d.chartKind() == kPedigreeWithSiblings;
+  auto pair = [](int32_t f, int32_t mo) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(f)) << 32) | static_cast<uint32_t>(mo);
+  };
+  std::unordered_map<uint64_t, std::vector<int32_t>> byParents;
+  if (siblings)
+    for (int32_t j = 0; j < m.n; ++j)
+      if (m.father[j] >= 0 || m.mother[j] >= 0)
+        byParents[pair(m.father[j], m.mother[j])].push_back(j);
+  auto siblingsOf = [&](int32_t c) {
+    if (!siblings || m.father[c] < 0 || m.mother[c] < 0) return 0;
+    for (uint64_t key :
+         {pair(m.father[c], m.mother[c]), pair(m.father[c], -1), pair(-1, m.mother[c])}) {
+      auto it = byParents.find(key);
+      if (it == byParents.end()) continue;
+      for (int32_t j : it->second)
+        if (int r = test(j)) return r;
+    }
+    return 0;
+  };
+  if (int r = siblingsOf(i)) return r;
   for (size_t head = 0; head < queue.size(); ++head) {
     int32_t c = queue[head];
-    for (int32_t k = m.childStart[c]; k < m.childStart[c + 1]; ++k) {
-      int32_t j = m.childList[k];
-      if (seen[j]) continue;
-      seen[j] = 1;
-      if (int r = overlapsFrom(rects, &grid, j, 1, true)) return r;
-      queue.push_back(j);
+    for (int32_t parent : {m.father[c], m.mother[c]}) {
+      if (parent < 0 || walked[parent]) continue;
+      if (int r = walk(parent)) return r;
+      if (int r = siblingsOf(parent)) return r;
     }
   }
   return 0;
@@ -212,7 +274,7 @@ void SnapDragToAxis(int32_t& dx, int32_t& dy) {
   }
 }
 
-void NormalizeChartPositions() {
+void NormalizeChartPositions(MemHandle undoRecord) {
   ChartDocRef d = CurrentDoc();
   if (!d) return;
   int64_t minX = 0, minY = 0;
@@ -242,8 +304,10 @@ void NormalizeChartPositions() {
   // The leftmost and topmost objects end at coordinate 1.
   if (minX != 0) minX -= 1;
   if (minY != 0) minY -= 1;
-  int32_t dx = static_cast<int32_t>(-minX), dy = static_cast<int32_t>(-minY);
+  int32_t dx = static_cast<int32_t>(std::min<int64_t>(-minX, INT32_MAX));
+  int32_t dy = static_cast<int32_t>(std::min<int64_t>(-minY, INT32_MAX));
   MoveAllObjects(dx, dy);
+  NoteUndoChartShift(undoRecord, dx, dy);
   if (IsTimelineKind(d.chartKind()))
     if (MemHandle t = d.timeline())
       if (uint8_t* p = MemLock(t)) {
@@ -261,8 +325,7 @@ void MoveByDragMode(int32_t i, bool tree, int mode, int32_t dx, int32_t dy, bool
   if (!tree && !IsTimelineKind(kind)) mode = kDragSingle;
   bool hourglass = kind == kEnhancedHourglass;
   if (mode == kDragGlobal) {
-    bool first = hourglass ? generationOf(d.boxes(), i) == d.maxGeneration() : i == 0;
-    if (first)
+    if (movesWholeChart(d, i, mode))
       MoveAllObjects(dx, dy);
     else
       Spread(dx, dy);
@@ -272,8 +335,8 @@ void MoveByDragMode(int32_t i, bool tree, int mode, int32_t dx, int32_t dy, bool
     ListBinding bound(d.boxes());
     if (uint8_t* p = bound[i]) {
       BoxRecord b(p);
-      b.x() = b.x() + dx;
-      b.y() = b.y() + dy;
+      b.x() = clamp32(int64_t{b.x()} + dx);
+      b.y() = clamp32(int64_t{b.y()} + dy);
     }
     return;
   }
@@ -307,7 +370,13 @@ DragResult DragBox(int32_t i, int32_t dx, int32_t dy, bool ctrl, bool shift) {
   dx *= zoom;
   dy *= zoom;
   int mode = d.dragMode();
-  bool wholeChart = i == 0 && mode == kDragGlobal;
+  if (d.orientation() == 0) {
+    // No layout, so no undo record: say why rather than blame the memory.
+    ui().setBusyCursor(0);
+    ShowMessage(kMsgNotLaidOut, notLaidOutReason(d));
+    return DragResult::NotLaidOut;
+  }
+  const bool wholeChart = movesWholeChart(d, i, mode);
   MemHandle record = TakeUndo(i, wholeChart ? kUndoMoveChart : kUndoMoveBox, false);
   if (!record) {
     ui().setBusyCursor(0);
@@ -334,7 +403,9 @@ DragResult DragBox(int32_t i, int32_t dx, int32_t dy, bool ctrl, bool shift) {
     chartView().repaint();
     return DragResult::Refused;
   }
-  NormalizeChartPositions();
+  // Captions and pictures move along when the chart is moved clear of the
+  // edges; the record then brings them back too.
+  NormalizeChartPositions(record);
   FreeUndo(d.undo());
   d.undo() = record;
   RouteAllLines();
@@ -364,7 +435,8 @@ int32_t AddPersonNextTo(int32_t k) {
   BoxRecord c(buf);
   const int32_t cx = c.x(), cy = c.y(), cw = c.width(), ch = c.height();
   c.recordLength() = kBoxFixedSize;
-  c.x() = cx + cw + 12;
+  const int64_t right = int64_t{cx} + cw + 12;
+  c.x() = clamp32(right);
   c.y() = cy;
   c.generation() = static_cast<int16_t>(c.generation() + 1);
   c.sequence() = 0;
@@ -385,6 +457,8 @@ int32_t AddPersonNextTo(int32_t k) {
   std::vector<Rect64> rects = loadRects();
   OverlapGrid grid(rects);
   Rect64& nb = rects[index];
+  // The candidates are tried where they are; the one kept is held inside
+  // the chart's coordinates.
   int64_t above = nb.y - nb.h - 1, below = cy + int64_t{ch} + 1;
   for (int t = 0; t < 40; ++t) {
     if (overlapsFrom(rects, &grid, index, 1, true) == kNoOverlap) break;
@@ -392,14 +466,14 @@ int32_t AddPersonNextTo(int32_t k) {
       above -= nb.h + 1;
       below += nb.h + 1;
     }
-    nb.x = t % 2 ? int64_t{cx} + cw + 12 : cx;
+    nb.x = t % 2 ? right : cx;
     nb.y = t % 4 >= 2 ? below : above;
   }
   {
     ListBinding bound(list);
     BoxRecord b(bound[index]);
-    b.x() = static_cast<int32_t>(nb.x);
-    b.y() = static_cast<int32_t>(nb.y);
+    b.x() = clamp32(nb.x);
+    b.y() = clamp32(nb.y);
   }
   RouteBoxLines(index);
 

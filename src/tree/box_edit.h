@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "foundation/memory.h"
+
 namespace q {
 
 enum DragMode : uint16_t {
@@ -38,14 +40,15 @@ void MoveByDragMode(int32_t i, bool tree, int mode, int32_t dx, int32_t dy, bool
 // A whole drag of box i by (dx, dy) view pixels: snapping to an axis, the
 // undo record, the move, the overlap test (none with Ctrl) and either the
 // accepted result or everything put back with message 1107.
-enum class DragResult { NoMove, Moved, Refused, NoMemory };
+enum class DragResult { NoMove, Moved, Refused, NoMemory, NotLaidOut };
 DragResult DragBox(int32_t i, int32_t dxPixels, int32_t dyPixels, bool ctrl, bool shift);
 // Nearly horizontal or vertical drags become exactly so.
 void SnapDragToAxis(int32_t& dx, int32_t& dy);
 
 // Moves the whole chart so that no object lies left of or above
-// coordinate 1 (after box drags and legend moves).
-void NormalizeChartPositions();
+// coordinate 1 (after box drags and legend moves). The move is noted in the
+// operation's undo record, when one is given.
+void NormalizeChartPositions(MemHandle undoRecord = 0);
 // The Edit Box dialog as the box edits need it: result 1 OK, 2 Cancel,
 // 101 Delete, 102 add a person, 129 Color Group. The dialogs install it;
 // without one a new person is kept and an existing box is left alone.

@@ -38,12 +38,19 @@ void changed(ChartDocRef d) {
   chartView().repaint();
 }
 
+// A change to every box that has no undo step of its own: the pending step
+// would bring the old boxes back over it, so nothing can be undone after it.
+void changedEveryBox(ChartDocRef d) {
+  RecordUndo(0, kUndoNone);
+  chartView().refreshMenus();
+  changed(d);
+}
+
 void setBorders(ChartDocRef d, int16_t code) {
   d.cgBorderWidth() = static_cast<uint16_t>(code);
   wrU16(prefs().bytes, kPrefBorderWidth, static_cast<uint16_t>(code));
   forEachRecord(d.boxes(), kBoxFixedSize, [&](uint8_t* p) { BoxRecord(p).borderWidth() = code; });
-  chartView().refreshMenus();
-  changed(d);
+  changedEveryBox(d);
 }
 
 void setShadowDepth(ChartDocRef d, uint16_t depth) {
@@ -59,8 +66,7 @@ void setShadowDepth(ChartDocRef d, uint16_t depth) {
     forEachRecord(d.boxes(), kBoxFixedSize,
                   [&](uint8_t* p) { BoxRecord(p).shadowDepth() = depth; });
   }
-  chartView().refreshMenus();
-  changed(d);
+  changedEveryBox(d);
 }
 
 // Set Width and Optimize Height: the area sized, the bars laid out again
@@ -91,7 +97,7 @@ void sortBars(ChartDocRef d, int command, bool descending) {
   chartView().refreshMenus();
   SortBars(command, descending);
   LayoutTimeline(0);
-  changed(d);
+  changedEveryBox(d);
 }
 
 void deleteAllPerspectives(ChartDocRef d) {

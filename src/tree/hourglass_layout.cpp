@@ -15,7 +15,12 @@
 namespace q {
 namespace {
 
-int32_t narrow(int64_t v) { return static_cast<int32_t>(v); }
+// A value of the layout kept in 32 bits as the chart keeps it; one that does
+// not fit marks the run as out of range.
+int32_t narrow(int64_t v, bool& overflow) {
+  if (v < INT32_MIN || v > INT32_MAX) overflow = true;
+  return static_cast<int32_t>(v);
+}
 
 uint64_t pairKey(int32_t f, int32_t m) {
   return (static_cast<uint64_t>(static_cast<uint32_t>(f)) << 32) | static_cast<uint32_t>(m);
@@ -26,13 +31,13 @@ uint64_t pairKey(int32_t f, int32_t m) {
 // a box's position is its stored one plus what its level owes it.
 class LevelShifts {
  public:
-  explicit LevelShifts(const TreeModel& m) {
+  explicit LevelShifts(TreeModel& m) : overflow_(&m.overflow) {
     tree_.resize(m.levels.size());
     for (size_t L = 0; L < m.levels.size(); ++L) tree_[L].assign(m.levels[L].size() + 1, 0);
   }
   void addFrom(int32_t L, int32_t pos, int64_t d) {
     std::vector<int64_t>& t = tree_[L];
-    for (size_t k = pos + 1; k < t.size(); k += k & (0 - k)) t[k] += d;
+    for (size_t k = pos + 1; k < t.size(); k += k & (0 - k)) t[k] = AddOffset(t[k], d, *overflow_);
   }
   void addRange(int32_t L, int32_t from, int32_t to, int64_t d) {
     addFrom(L, from, d);
@@ -40,12 +45,13 @@ class LevelShifts {
   }
   int64_t at(int32_t L, int32_t pos) const {
     int64_t s = 0;
-    for (size_t k = pos + 1; k > 0; k -= k & (0 - k)) s += tree_[L][k];
+    for (size_t k = pos + 1; k > 0; k -= k & (0 - k)) s = AddOffset(s, tree_[L][k], *overflow_);
     return s;
   }
 
  private:
   std::vector<std::vector<int64_t>> tree_;
+  bool* overflow_;
 };
 
 // One axis of the boxes (x with widths, or y with heights) with the level
@@ -60,12 +66,12 @@ struct Axis {
         pos(alongY ? model.y : model.x),
         size(alongY ? model.h : model.w),
         shifts(model) {}
-  int64_t at(int32_t i) const { return pos[i] + shifts.at(m.gen[i], m.levelPos[i]); }
-  int64_t end(int32_t i) const { return at(i) + size[i]; }
-  int64_t centre(int32_t i) const { return at(i) + size[i] / 2; }
-  void move(int32_t i, int64_t d) {
-    pos[i] = static_cast<int32_t>(static_cast<uint32_t>(pos[i]) + static_cast<uint32_t>(d));
+  int64_t at(int32_t i) const {
+    return AddOffset(pos[i], shifts.at(m.gen[i], m.levelPos[i]), m.overflow);
   }
+  int64_t end(int32_t i) const { return AddOffset(at(i), size[i], m.overflow); }
+  int64_t centre(int32_t i) const { return AddOffset(at(i), size[i] / 2, m.overflow); }
+  void move(int32_t i, int64_t d) { pos[i] = MovedPosition(pos[i], d, m.overflow); }
   void laterOnLevel(int32_t i, int64_t d) { shifts.addFrom(m.gen[i], m.levelPos[i], d); }
   // Writes the owed offsets into the positions.
   void settle() {
@@ -182,11 +188,11 @@ int hourglass(TreeModel& m, bool columns, bool reverse) {
     int64_t pitch = int64_t{tallest(m)} + kRowExtra;
     for (int32_t L = M; L >= 0; --L) {
       if (ProgressStep(L)) return kLayoutCancelled;
-      int32_t y = narrow(reverse ? L * pitch + 12 : 12 + (M - L) * pitch);
+      int32_t y = narrow(reverse ? L * pitch + 12 : 12 + (M - L) * pitch, m.overflow);
       int64_t running = 12;
       for (int32_t i : m.levels[L]) {
         m.shape[i] = 2;
-        m.x[i] = narrow(running);
+        m.x[i] = narrow(running, m.overflow);
         m.y[i] = y;
         running = int64_t{m.x[i]} + m.w[i] + 12;
       }
@@ -202,8 +208,8 @@ int hourglass(TreeModel& m, bool columns, bool reverse) {
       int64_t running = 12;
       for (int32_t i : m.levels[L]) {
         m.shape[i] = 1;
-        m.x[i] = narrow(X[L]);
-        m.y[i] = narrow(running);
+        m.x[i] = narrow(X[L], m.overflow);
+        m.y[i] = narrow(running, m.overflow);
         running = int64_t{m.y[i]} + m.h[i] + m.sd[i] + 4;
       }
     }
@@ -228,7 +234,7 @@ int hourglass(TreeModel& m, bool columns, bool reverse) {
         ++count;
       });
       if (!count) continue;
-      int64_t d = narrow(lo + (hi - lo) / 2) - bc;
+      int64_t d = narrow(lo + (hi - lo) / 2, m.overflow) - bc;
       if (d > 0)
         a.laterOnLevel(i, d);
       else
@@ -310,7 +316,8 @@ class SiblingLayout {
           pTop = a_.at(p);
           pBottom = a_.end(p);
         }
-        int64_t delta = narrow(gTop + (gBottom - gTop) / 2) - narrow(pTop + (pBottom - pTop) / 2);
+        int64_t delta = int64_t{narrow(gTop + (gBottom - gTop) / 2, m_.overflow)} -
+                        narrow(pTop + (pBottom - pTop) / 2, m_.overflow);
         if (delta > 0) {
           shiftAncestry(f, mo, delta);
         } else {
@@ -366,7 +373,7 @@ class SiblingLayout {
     if (regular_) {
       moveSiblingGroup(i, d);
       for (int32_t p : {m_.father[i], m_.mother[i]})
-        if (p >= 0) pending_[p] += d;
+        if (p >= 0) pending_[p] = AddOffset(pending_[p], d, m_.overflow);
       return;
     }
     // Boxes are not marked: a box reached along k paths moves k times.
@@ -384,21 +391,32 @@ class SiblingLayout {
       int32_t c = ready.back();
       ready.pop_back();
       uint64_t pc = paths[c];
-      if (hasParent(c))
-        groupTimes[key(c)] += pc;
-      else
-        a_.move(c, static_cast<int64_t>(static_cast<uint32_t>(d) * static_cast<uint32_t>(pc)));
+      if (hasParent(c)) {
+        uint64_t& times = groupTimes[key(c)];
+        if (__builtin_add_overflow(times, pc, &times)) m_.overflow = true;
+      } else {
+        a_.move(c, repeated(d, pc));
+      }
       for (int32_t p : {m_.father[c], m_.mother[c]}) {
         if (p < 0) continue;
-        paths[p] += pc;
+        if (__builtin_add_overflow(paths[p], pc, &paths[p])) m_.overflow = true;
         if (--refs[p] == 0) ready.push_back(p);
       }
     }
     for (auto& [k, times] : groupTimes) {
-      int64_t amount =
-          static_cast<int32_t>(static_cast<uint32_t>(d) * static_cast<uint32_t>(times));
+      int64_t amount = repeated(d, times);
       for (int32_t j : buckets_[k]) a_.move(j, amount);
     }
+  }
+
+  // A move of d made `times` times, in 32 bits as the chart keeps it; a
+  // total beyond them marks the run as out of range.
+  int64_t repeated(int64_t d, uint64_t times) {
+    unsigned __int128 total = static_cast<unsigned __int128>(d < 0 ? -static_cast<uint64_t>(d)
+                                                                   : static_cast<uint64_t>(d)) *
+                              times;
+    if (total > INT32_MAX) m_.overflow = true;
+    return static_cast<int32_t>(static_cast<uint32_t>(d) * static_cast<uint32_t>(times));
   }
 
   void moveLaterGroupsAncestry(int32_t i, int64_t d) {
@@ -445,7 +463,7 @@ class SiblingLayout {
       shift = prevEnd - pc;
     else if (prevCentre > s)
       shift = prevCentre - s;
-    shift = narrow(shift);
+    shift = narrow(shift, m_.overflow);
     if (shift == 0) return;
     shiftAncestry(m_.father[first], m_.mother[first], shift);
     moveSiblingGroup(first, shift);
@@ -464,7 +482,7 @@ class SiblingLayout {
             if (int64_t owed =
                     referencePending_->at(static_cast<int32_t>(L), static_cast<int32_t>(k)))
               for (int32_t p : {m_.father[b], m_.mother[b]})
-                if (p >= 0) pending_[p] += owed;
+                if (p >= 0) pending_[p] = AddOffset(pending_[p], owed, m_.overflow);
         }
         std::unordered_map<uint64_t, int64_t> groupOwed;
         for (int32_t b : level) {
@@ -472,11 +490,11 @@ class SiblingLayout {
           if (!owed) continue;
           pending_[b] = 0;
           if (hasParent(b))
-            groupOwed[key(b)] += owed;
+            groupOwed[key(b)] = AddOffset(groupOwed[key(b)], owed, m_.overflow);
           else
             a_.move(b, owed);
           for (int32_t p : {m_.father[b], m_.mother[b]})
-            if (p >= 0) pending_[p] += owed;
+            if (p >= 0) pending_[p] = AddOffset(pending_[p], owed, m_.overflow);
         }
         for (auto& [k, owed] : groupOwed)
           for (int32_t j : buckets_[k]) a_.move(j, owed);
@@ -512,12 +530,12 @@ int siblings(TreeModel& m, bool columns) {
     for (int32_t i : m.levels[L]) {
       m.shape[i] = columns ? 1 : 2;
       if (columns) {
-        m.x[i] = narrow(X[L]);
-        m.y[i] = narrow(running);
+        m.x[i] = narrow(X[L], m.overflow);
+        m.y[i] = narrow(running, m.overflow);
         running += int64_t{m.h[i]} + m.sd[i] + 4;
       } else {
-        m.y[i] = narrow(X[L]);
-        m.x[i] = narrow(running);
+        m.y[i] = narrow(X[L], m.overflow);
+        m.x[i] = narrow(running, m.overflow);
         running += int64_t{m.w[i]} + m.sd[i] + 4;
       }
     }
@@ -538,10 +556,13 @@ int runOnDocument(int levelLimit, uint16_t trim, uint16_t orientation, S steps, 
     ReportLayoutRefusal(why.c_str());
     return kLayoutRefused;
   }
+  const uint16_t oldTrim = doc.trimMode(), oldOrientation = doc.orientation();
   doc.trimMode() = trim;
   doc.orientation() = orientation;
   ProgressScope progress(kProgressDrawingBoxes, steps(m), true);
   int result = routine(m);
+  if (result == kLayoutDone && LayoutOutOfRange(m, doc, oldTrim, oldOrientation))
+    return kLayoutRefused;
   m.Store(doc.boxes());
   if (result == kLayoutDone) RouteAllLines();
   return result;

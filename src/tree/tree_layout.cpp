@@ -4,6 +4,7 @@
 #include <string>
 
 #include "document/chart_doc.h"
+#include "foundation/messages.h"
 #include "foundation/ports.h"
 #include "foundation/progress.h"
 #include "tree/layout_hooks.h"
@@ -129,6 +130,15 @@ void ReportLayoutRefusal(const char* why) {
   ui().showMessage(m);
 }
 
+bool LayoutOutOfRange(const TreeModel& m, ChartDocRef doc, uint16_t trimMode,
+                      uint16_t orientation) {
+  if (LayoutWithinRange(m)) return false;
+  doc.trimMode() = trimMode;
+  doc.orientation() = orientation;
+  ShowMessage(kMsgLayoutTooLarge);
+  return true;
+}
+
 void TrimWidthsByLevel(TreeModel& m) {
   std::vector<int32_t> widest(kLevelTableSize, 0);
   for (int32_t i = 0; i < m.n; ++i)
@@ -229,9 +239,11 @@ int LayoutWaterfall() {
   ListBinding lock(doc.boxes());
   TreeModel m;
   if (!loadChecked(m, doc, kLevelTableSize)) return kLayoutRefused;
+  const uint16_t trim = doc.trimMode(), orientation = doc.orientation();
   doc.trimMode() = 1;
   doc.orientation() = 2;
   layout::Waterfall(m);
+  if (LayoutOutOfRange(m, doc, trim, orientation)) return kLayoutRefused;
   m.Store(doc.boxes());
   RouteAllLines();
   return kLayoutDone;
@@ -243,10 +255,12 @@ int LayoutTopToBottom() {
   ListBinding lock(doc.boxes());
   TreeModel m;
   if (!loadChecked(m, doc, kLevelTableSize)) return kLayoutRefused;
+  const uint16_t trim = doc.trimMode(), orientation = doc.orientation();
   doc.trimMode() = 1;
   doc.orientation() = 1;
   ProgressScope progress(kProgressDrawingBoxes, m.maxLevel, true);
   int result = layout::TopToBottom(m);
+  if (result == kLayoutDone && LayoutOutOfRange(m, doc, trim, orientation)) return kLayoutRefused;
   m.Store(doc.boxes());
   RouteAllLines();
   return result;
@@ -260,10 +274,12 @@ int LayoutLeftToRight(bool shiftHeld) {
     ListBinding lock(doc.boxes());
     TreeModel m;
     if (!loadChecked(m, doc, kLevelTableSize)) return kLayoutRefused;
+    const uint16_t trim = doc.trimMode(), orientation = doc.orientation();
     doc.trimMode() = 2;
     doc.orientation() = 3;
     ProgressScope progress(kProgressDrawingBoxes, m.maxLevel, true);
     result = layout::LeftToRight(m);
+    if (result == kLayoutDone && LayoutOutOfRange(m, doc, trim, orientation)) return kLayoutRefused;
     m.Store(doc.boxes());
     RouteAllLines();
     if (layout::FirstBoxOverlaps(m)) {
@@ -289,9 +305,11 @@ int LayoutLeftToRightCompact(bool shiftHeld) {
           "layout. It was left as it was.");
       return kLayoutRefused;
     }
+    const uint16_t trim = doc.trimMode(), orientation = doc.orientation();
     doc.trimMode() = 2;
     doc.orientation() = 3;
     layout::LeftToRightCompact(m);
+    if (LayoutOutOfRange(m, doc, trim, orientation)) return kLayoutRefused;
     m.Store(doc.boxes());
     RouteAllLines();
   }

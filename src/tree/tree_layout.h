@@ -50,6 +50,10 @@ void ShiftLaterSubtrees(int32_t box, int32_t dx, int32_t dy);
 
 // Shows why a chart cannot be laid out.
 void ReportLayoutRefusal(const char* why);
+// Refuses a laid-out model that left the chart's range (LayoutWithinRange):
+// shows why and puts the document's trim mode and orientation back to the
+// values given; nothing of the model is stored. False when the model fits.
+bool LayoutOutOfRange(const TreeModel& m, ChartDocRef doc, uint16_t trimMode, uint16_t orientation);
 
 // The routines on a loaded model (for the document wrappers and benchmarks).
 // They do not store the model; they return the layout result.

@@ -203,19 +203,24 @@ void TreeModel::MoveBoxWithSiblings(int32_t i, int32_t dx, int32_t dy, uint32_t 
 void TreeModel::ShiftDescendants(int32_t root, bool spouseFlag, int32_t dx, int32_t dy) {
   if (root < 0 || root >= n) return;
   if (!ancestorWalk()) {
-    // Each box has one parent, so a walk reaches each box once.
+    // Each box has one parent, so a walk reaches each box once; the marks
+    // only matter where parent links loop, and end the walk there.
     std::vector<int32_t>& queue = touched_;
     queue.clear();
     queue.push_back(root);
+    walkCount_[root] = 1;
     for (size_t head = 0; head < queue.size(); ++head) {
       int32_t c = queue[head];
       for (int32_t k = childStart[c]; k < childStart[c + 1]; ++k) {
         int32_t j = childList[k];
+        if (walkCount_[j]) continue;
+        walkCount_[j] = 1;
         MoveBy(j, dx, dy);
         if (spouseFlag && spouseA[j] == j + 1) MoveBy(j + 1, dx, dy);
         queue.push_back(j);
       }
     }
+    for (int32_t j : queue) walkCount_[j] = 0;
     queue.clear();
     return;
   }
@@ -307,6 +312,22 @@ bool TreeModel::GapToPreviousOnLevel(int32_t i, int32_t level, int32_t& gapX, in
   gapY = static_cast<int32_t>(static_cast<int64_t>(y[i]) -
                               (static_cast<int64_t>(y[prev]) + h[prev] + sd[prev] + 3));
   return true;
+}
+
+bool LayoutWithinRange(const TreeModel& m) {
+  if (m.overflow) return false;
+  if (m.n == 0) return true;
+  int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN;
+  for (int32_t i = 0; i < m.n; ++i) {
+    const int64_t shadow = std::max(m.sd[i], 0);
+    left = std::min<int64_t>(left, m.x[i]);
+    top = std::min<int64_t>(top, m.y[i]);
+    right = std::max<int64_t>(right, int64_t{m.x[i]} + std::max(m.w[i], 0) + shadow);
+    bottom = std::max<int64_t>(bottom, int64_t{m.y[i]} + std::max(m.h[i], 0) + shadow);
+  }
+  auto within = [](int64_t v) { return v >= -kMaxLayoutExtent && v <= kMaxLayoutExtent; };
+  return within(left) && within(top) && within(right) && within(bottom) &&
+         right - left <= kMaxLayoutExtent && bottom - top <= kMaxLayoutExtent;
 }
 
 bool SlotsFit(const TreeModel& m) {

@@ -3,6 +3,7 @@
 // indexes (boxes per level, children per box) that keep every pass linear.
 // Loaded from the bound box list, written back when the run ends.
 #pragma once
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <unordered_map>
@@ -14,6 +15,31 @@ namespace q {
 
 constexpr int kLevelTableSize = 120;
 
+// The largest chart a layout may produce, in points along either axis; a
+// layout reaching beyond it (or out of the 32-bit coordinates) is refused.
+// Within it the sum of any two chart coordinates still fits 32 bits, and a
+// waterfall of a million people (some 5 * 10^7 points tall) still fits.
+constexpr int64_t kMaxLayoutExtent = 1'000'000'000;
+
+// Adds two offsets of a layout run. A sum past 64 bits wraps instead of being
+// undefined, and marks the run as out of range.
+inline int64_t AddOffset(int64_t a, int64_t b, bool& overflow) {
+  int64_t r;
+  if (__builtin_add_overflow(a, b, &r)) {
+    overflow = true;
+    return static_cast<int64_t>(static_cast<uint64_t>(a) + static_cast<uint64_t>(b));
+  }
+  return r;
+}
+
+// A position moved by an offset, wrapped to 32 bits as the chart keeps it;
+// `overflow` is set when the true position does not fit.
+inline int32_t MovedPosition(int32_t pos, int64_t d, bool& overflow) {
+  int64_t r = AddOffset(pos, d, overflow);
+  if (r < INT32_MIN || r > INT32_MAX) overflow = true;
+  return static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(r)));
+}
+
 struct TreeModel {
   uint16_t kind = 0;
   int32_t n = 0;
@@ -23,6 +49,9 @@ struct TreeModel {
   std::vector<int32_t> natural;  // widest text line
   int32_t maxLevel = 0;          // 0 for an empty chart
   bool damaged = false;          // a box record was missing
+  // Some position or offset of the run left the range it is kept in; the
+  // result is not stored.
+  bool overflow = false;
 
   // Indexes, built by Load.
   std::vector<std::vector<int32_t>> levels;          // boxes of each level in list order
@@ -50,8 +79,8 @@ struct TreeModel {
   void Store(ListHandle list) const;
 
   void MoveBy(int32_t i, int32_t dx, int32_t dy) {
-    x[i] = static_cast<int32_t>(static_cast<uint32_t>(x[i]) + static_cast<uint32_t>(dx));
-    y[i] = static_cast<int32_t>(static_cast<uint32_t>(y[i]) + static_cast<uint32_t>(dy));
+    x[i] = MovedPosition(x[i], dx, overflow);
+    y[i] = MovedPosition(y[i], dy, overflow);
   }
   template <class F>
   void ForEachChild(int32_t i, F f) const {
@@ -79,6 +108,11 @@ struct TreeModel {
 
 // Whether the slot layout's positions fit the chart's coordinates.
 bool SlotsFit(const TreeModel& m);
+
+// Whether a laid-out model may be stored: nothing overflowed, and every box
+// (with its shadow) lies within kMaxLayoutExtent of the origin and the boxes
+// span at most kMaxLayoutExtent along each axis.
+bool LayoutWithinRange(const TreeModel& m);
 
 // Why a chart cannot be laid out, or "" when it can. `levelLimit` is 120, or
 // 100 for the hourglass left-to-right layout.

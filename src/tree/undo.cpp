@@ -174,6 +174,11 @@ void restore(ChartDocRef doc, UndoRecordRef u) {
     ListDestroy(live);
     live = u.listCopy();
     u.listCopy() = 0;  // handed over
+    if (which == Saved::Boxes) {
+      // Deleting renumbers the boxes; the source person must be found again.
+      doc.sourceBox() = u.sourceBox();
+      doc.maxGeneration() = u.maxGeneration();
+    }
   }
   // Header and bars come back whole (what follows for Size Legend then
   // lays out the same places again).
@@ -183,6 +188,8 @@ void restore(ChartDocRef doc, UndoRecordRef u) {
     doc.boxes() = u.barsCopy();
     u.barsCopy() = 0;
   }
+  if (which != Saved::Nothing && (u.othersDx() != 0 || u.othersDy() != 0))
+    MoveCaptionsAndPictures(u.othersDx(), u.othersDy());
   switch (u.kind()) {
     case kUndoMoveChart: {
       int32_t dx = 0, dy = 0;
@@ -282,6 +289,8 @@ MemHandle TakeUndo(int32_t object, int16_t kind, bool redo) {
   u.object() = object;
   for (int k = 0; k < kPageBlockWords; ++k) u.pageBlock(k) = rdU32(doc.p, kPageBlockOffset + 4 * k);
   saveValues(doc, u);
+  u.sourceBox() = doc.sourceBox();
+  u.maxGeneration() = doc.maxGeneration();
   Saved which = copiedList(kind);
   if (which != Saved::Nothing) {
     MemHandle copy = MemDuplicate(listField(doc, which));
@@ -326,6 +335,8 @@ MemHandle ApplyUndo(MemHandle record, bool makeRedo) {
   }
   UndoRecordRef u(p);
   MemHandle redo = makeRedo ? TakeUndo(u.object(), u.kind(), u.redo() == 0) : 0;
+  // Redoing moves the captions and pictures forth again.
+  NoteUndoChartShift(redo, u.othersDx(), u.othersDy());
   doc.trimMode() = u.trimMode();
   doc.orientation() = u.orientation();
   doc.modified() = u.modified();
@@ -379,6 +390,27 @@ int UndoMenuText(ChartDocRef doc, std::string& text) {
   text = StringEntry(u.redo() ? 1303 : 1302) + " " + StringEntry(1300 + u.kind());
   MemUnlock(doc.undo());
   return 1;
+}
+
+void NoteUndoChartShift(MemHandle record, int32_t dx, int32_t dy) {
+  uint8_t* p = record ? MemLock(record) : nullptr;
+  if (!p) return;
+  UndoRecordRef u(p);
+  if (copiedList(u.kind()) != Saved::Nothing) {
+    u.othersDx() =
+        static_cast<int32_t>(static_cast<uint32_t>(u.othersDx()) - static_cast<uint32_t>(dx));
+    u.othersDy() =
+        static_cast<int32_t>(static_cast<uint32_t>(u.othersDy()) - static_cast<uint32_t>(dy));
+  }
+  MemUnlock(record);
+}
+
+void PendingUndoOutlivesSave() {
+  ChartDocRef doc = CurrentDoc();
+  uint8_t* p = doc && doc.undo() ? MemLock(doc.undo()) : nullptr;
+  if (!p) return;
+  UndoRecordRef(p).modified() = 1;
+  MemUnlock(doc.undo());
 }
 
 void RecomputePerspectivePointer(int32_t event) {

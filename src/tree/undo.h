@@ -48,9 +48,18 @@ enum UndoKind : int16_t {
   S(valueB, int32_t, 20)                   \
   A(pageBlock, uint32_t, 24, 14)           \
   S(listCopy, uint32_t, 80)                \
-  S(timelineCopy, uint32_t, 84)            \
-  S(barsCopy, uint32_t, 88)
-QL_DECLARE(UndoRecordRef, 92, Q_UNDO_FIELDS)
+  S(othersDx, int32_t, 84)                 \
+  S(othersDy, int32_t, 88)                 \
+  S(sourceBox, uint32_t, 92)               \
+  S(maxGeneration, uint16_t, 96)           \
+  S(timelineCopy, uint32_t, 100)           \
+  S(barsCopy, uint32_t, 104)
+// Beyond the list copy: the move that applying the record gives every
+// caption and picture (when the operation moved the whole chart along with
+// the objects of its list), the source person and top level that go with a
+// copied box list, and a timeline's header and bars where the operation
+// changes them together.
+QL_DECLARE(UndoRecordRef, 108, Q_UNDO_FIELDS)
 
 // A record of the current document's present state; 0 when none can be made
 // (no orientation yet, an unknown kind, or no memory for the copy).
@@ -68,6 +77,15 @@ bool UndoLastStep();
 // "Undo Move Box", "Redo Trim Boxes" ..., or "Can't Undo" when the document
 // has no record. Returns 1 when there is something to undo, else 0.
 int UndoMenuText(ChartDocRef doc, std::string& text);
+
+// The operation behind `record` also moved every caption and picture by
+// (dx, dy), to keep the chart clear of its top and left edges; applying the
+// record moves them back. Kinds that restore by moving the whole chart
+// need no note and take none.
+void NoteUndoChartShift(MemHandle record, int32_t dx, int32_t dy);
+// The current chart was saved: its pending step, undone or redone, leaves
+// it different from the file.
+void PendingUndoOutlivesSave();
 
 // Points one event's pointer line at its year again (after it moved).
 void RecomputePerspectivePointer(int32_t event);

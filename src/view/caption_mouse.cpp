@@ -86,8 +86,12 @@ void editCaption(QWidget* owner, ListHandle list, int32_t index) {
     if (result == kCaptionDelete) {
       DeleteCaptionWithUndo(index);
     } else if (result == kCaptionOk) {
-      ListBinding bound(CurrentDoc().captions());
-      MeasureCaption(CaptionRecord(bound[index]));
+      {
+        ListBinding bound(CurrentDoc().captions());
+        MeasureCaption(CaptionRecord(bound[index]));
+      }
+      // The edit has no undo step; a pending one could bring the old caption back.
+      RecordUndo(0, 0);
     }
   }
   if (result == kCaptionCancel) return;

@@ -1,11 +1,15 @@
 #include "view/chart_child.h"
 
 #include <QCloseEvent>
+#include <QKeySequence>
+#include <QMenu>
+#include <QPointer>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QSizeGrip>
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "dialogs/page_setup_dialog.h"
 #include "dialogs/print_dialog.h"
@@ -23,8 +27,10 @@
 #include "shell/build_chart.h"
 #include "shell/file_dialogs.h"
 #include "shell/startup.h"
+#include "tree/undo.h"
 #include "view/chart_dispatch.h"
 #include "view/chart_view.h"
+#include "view/mouse.h"
 #include "view/status_strip.h"
 #include "view/view_ops.h"
 
@@ -42,6 +48,16 @@ ChartChildWindow::ChartChildWindow(MemHandle doc, QWidget* parent)
   setWidget(view_);
   setMinimumSize(258, 77);
   resize(640, 480);
+  // The frame's Close item carries the keys that close a chart; the same
+  // keys on the window's own menu would make every press of them ambiguous.
+  const QList<QKeySequence> closeKeys = QKeySequence::keyBindings(QKeySequence::Close);
+  if (QMenu* menu = systemMenu())
+    for (QAction* a : menu->actions())
+      for (const QKeySequence& k : a->shortcuts())
+        if (closeKeys.contains(k) || k == QKeySequence(Qt::CTRL | Qt::Key_F4)) {
+          a->setShortcuts({});
+          break;
+        }
 }
 
 ChartChildWindow::~ChartChildWindow() {
@@ -121,6 +137,7 @@ int ChartChildWindow::save(bool askForName) {
   }
   // A failed save has been reported and leaves the chart as it was.
   int rc = ShellSaveChartFile(file) ? 0 : 2;
+  if (rc == 0) PendingUndoOutlivesSave();
   updateTitle();
   return rc;
 }
@@ -131,8 +148,20 @@ void ChartChildWindow::printerChanged() {
   PageSetupRef setup = d.pageSetup();
   d.pageWidth() = static_cast<uint16_t>(std::max<int16_t>(setup.printableWidth(), 1));
   d.pageHeight() = static_cast<uint16_t>(std::max<int16_t>(setup.printableHeight(), 1));
-  // Text sizes follow the printer, so every record is measured again.
+  // Text sizes follow the printer, so every record is measured again. Boxes
+  // that change size that way have no undo step; an older one would bring
+  // the old sizes back.
+  auto boxBytes = [&d] {
+    std::vector<uint8_t> bytes;
+    if (uint8_t* p = d.boxes() ? MemLock(d.boxes()) : nullptr) {
+      bytes.assign(p, p + ListBytesUsed(d.boxes()));
+      MemUnlock(d.boxes());
+    }
+    return bytes;
+  };
+  const std::vector<uint8_t> before = boxBytes();
   ShellMeasureChart();
+  if (boxBytes() != before) RecordUndo(0, kUndoNone);
   UpdateChartExtent();
   if (activeChildWindow() == this) UpdateScrollRanges();
   strip_->setPageCount(static_cast<int>(d.pagesAcross() * d.pagesDown()));
@@ -235,6 +264,19 @@ bool ChartChildWindow::queryClose() {
 }
 
 void ChartChildWindow::closeEvent(QCloseEvent* e) {
+  if (PressInProgress()) {
+    // Closing now would free the view and the chart under the running drag.
+    e->ignore();
+    if (!closeWaiting_) {
+      closeWaiting_ = true;
+      AfterPress([w = QPointer<ChartChildWindow>(this)] {
+        if (!w) return;
+        w->closeWaiting_ = false;
+        w->close();
+      });
+    }
+    return;
+  }
   if (!queryClose()) {
     e->ignore();
     return;

@@ -56,6 +56,7 @@ class ChartChildWindow : public QMdiSubWindow {
   ChartView* view_;
   StatusStrip* strip_;
   bool closeApproved_ = false;
+  bool closeWaiting_ = false;  // a close came during a drag
 };
 
 }  // namespace q

@@ -1,9 +1,11 @@
 #include "view/mouse.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QTimer>
 #include <algorithm>
 #include <vector>
 
@@ -39,6 +41,28 @@ DoubleClickMemory g_clicks;
 ChartView* g_view = nullptr;
 Qt::MouseButtons g_buttons;
 Qt::KeyboardModifiers g_modifiers;
+int g_pressDepth = 0;
+std::vector<std::function<void()>> g_afterPress;
+
+void runAfterPress() {
+  if (g_pressDepth > 0) return;
+  std::vector<std::function<void()>> due;
+  due.swap(g_afterPress);
+  for (auto& f : due) f();
+}
+
+// The press being handled, from the dispatcher's entry to its return.
+class PressScope {
+ public:
+  PressScope() { ++g_pressDepth; }
+  ~PressScope() {
+    // What waited runs from the event loop, after the view's handler has
+    // returned: a close may delete the view.
+    if (--g_pressDepth == 0 && !g_afterPress.empty()) QTimer::singleShot(0, qApp, runAfterPress);
+  }
+  PressScope(const PressScope&) = delete;
+  PressScope& operator=(const PressScope&) = delete;
+};
 
 StatusStrip* strip() {
   ChartChildWindow* c = activeChildWindow();
@@ -151,6 +175,13 @@ void emptySpace(ChartView* v, int px, int py, bool isDouble) {
 
 }  // namespace
 
+bool PressInProgress() { return g_pressDepth > 0; }
+
+void AfterPress(std::function<void()> f) {
+  g_afterPress.push_back(std::move(f));
+  if (g_pressDepth == 0) QTimer::singleShot(0, qApp, runAfterPress);
+}
+
 ChartView* PressView() { return g_view; }
 Qt::MouseButtons PressButtons() { return g_buttons; }
 Qt::KeyboardModifiers PressModifiers() { return g_modifiers; }
@@ -211,6 +242,8 @@ int TreeBoxMouse(int32_t i, int px, int py, bool isDouble) {
     case 1:
       withRecord(d.boxes(), i, [](uint8_t* p) { MeasureBoxOnReference(BoxRecord(p)); });
       ApplyTrim();
+      // The edit has no undo step; the pending one would bring the old box back.
+      RecordUndo(0, kUndoNone);
       break;
     case 2: return 1;
     case 101:
@@ -219,7 +252,10 @@ int TreeBoxMouse(int32_t i, int px, int py, bool isDouble) {
       ResetChartExtent();
       RouteAllLines();
       break;
-    case 102: AddPersonNextTo(i); break;
+    case 102:
+      // The box is stored as edited and a person is added: neither can be undone.
+      AddPersonCommand(i);
+      break;
     case 129:
       RecordUndo(i, kUndoColorGroup);
       RunColorGroupsDialog(v, i);
@@ -257,7 +293,14 @@ TimelineMouse timelineMouse(const PixelRect& rect, int px, int py) {
   m.writeRelatedLink = [](uint32_t person) { WriteRelatedLink(static_cast<int32_t>(person)); };
   m.normalizePositions = [](int32_t event) {
     ChartDocRef d = CurrentDoc();
-    if (event >= 0 && d) withRecord(d.events(), event, [](uint8_t* p) { NormalizePositions(p); });
+    if (!d) return;
+    if (event >= 0) {
+      withRecord(d.events(), event, [](uint8_t* p) { NormalizePositions(p); });
+      return;
+    }
+    // The legend: the whole chart moves clear of the edges, as after a box
+    // drag, and the legend's undo step takes it back.
+    NormalizeChartPositions(d.undo());
   };
   m.resetExtent = [] { ResetChartExtent(); };
   m.repaint = [] { repaint(); };
@@ -269,6 +312,7 @@ int OnViewButtonDown(ChartView* view, QPoint pixel, Qt::MouseButtons held,
                      Qt::KeyboardModifiers modifiers) {
   ChartDocRef d = CurrentDoc();
   if (!view || !d) return 0;
+  PressScope scope;
   g_view = view;
   g_buttons = held;
   g_modifiers = modifiers;

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <Qt>
 #include <cstdint>
+#include <functional>
 
 namespace q {
 
@@ -14,6 +15,14 @@ class ChartView;
 // 1 when an object took the press.
 int OnViewButtonDown(ChartView* view, QPoint pixel, Qt::MouseButtons held,
                      Qt::KeyboardModifiers modifiers);
+// Whether a press on a chart view is being handled: a drag, its drop, or a
+// dialog the press opened. No command may run meanwhile, since the handler
+// still holds indexes into the chart and the window it runs in.
+bool PressInProgress();
+// Runs `f` from the event loop once the press is over (soon, when none is).
+// A close that arrives in the middle of a drag waits here.
+void AfterPress(std::function<void()> f);
+
 // Records the press; true when it completes a double click.
 bool IsDoubleClick(int px, int py);
 

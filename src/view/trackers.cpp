@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -64,7 +65,9 @@ QPainterPath frameOf(const QRect& r, int width = 1) {
 }
 
 // Runs until every button is up, feeding each cursor position (view pixels)
-// to `moved`. Every mouse event goes to the tracker meanwhile.
+// to `moved`. Every mouse event goes to the tracker meanwhile, and so do the
+// keys: Esc cancels, the others reach nothing but the menu keys, which the
+// frame holds back until the drag is over.
 class TrackLoop : public QObject {
  public:
   TrackLoop(ChartView* view, Qt::MouseButtons held) : view_(view), held_(held) {}
@@ -98,6 +101,19 @@ class TrackLoop : public QObject {
         if (e->type() == QEvent::MouseButtonRelease && me->buttons() == Qt::NoButton) loop_.quit();
         return true;
       }
+      case QEvent::ShortcutOverride:
+        // Esc belongs to the drag, whatever shortcut it might also be.
+        if (static_cast<QKeyEvent*>(e)->key() != Qt::Key_Escape) return false;
+        e->accept();
+        return true;
+      case QEvent::KeyPress:
+        if (static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape) {
+          cancelled_ = true;
+          loop_.quit();
+        }
+        return true;
+      case QEvent::KeyRelease:
+      case QEvent::Wheel: return true;
       case QEvent::ApplicationDeactivate: loop_.quit(); return false;
       default: return false;
     }
@@ -108,6 +124,10 @@ class TrackLoop : public QObject {
   Qt::MouseButtons held_;
   QEventLoop loop_;
   std::function<void(QPoint)> moved_;
+  bool cancelled_ = false;
+
+ public:
+  bool cancelled() const { return cancelled_; }
 };
 
 }  // namespace
@@ -134,6 +154,7 @@ QPoint TrackMove(ChartView* view, const PixelRect& r, QPoint press, Qt::MouseBut
   view->viewport()->setCursor(Qt::SizeAllCursor);
   QRect rect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
   MoveTrack track(press.x(), press.y());
+  bool cancelled = false;
   {
     TrackOverlay overlay(view->viewport());
     TrackLoop loop(view, held);
@@ -141,8 +162,10 @@ QPoint TrackMove(ChartView* view, const PixelRect& r, QPoint press, Qt::MouseBut
       if (track.update(c.x(), c.y()))
         overlay.setOutline(frameOf(rect.translated(track.outlineDx(), track.outlineDy())), true);
     });
+    cancelled = loop.cancelled();
   }
   view->viewport()->unsetCursor();
+  if (cancelled) return {};
   int dx = 0, dy = 0;
   track.result(dx, dy);
   return {dx, dy};
@@ -167,6 +190,7 @@ QPoint TrackLine(ChartView* view, QPoint startChart, QPoint endChart, Qt::MouseB
       end = c;
       overlay.setOutline(lineShape(end), false);
     });
+    if (loop.cancelled()) return endChart;
   }
   return view->chartPointAt(end);
 }
@@ -195,6 +219,10 @@ QSize TrackResize(ChartView* view, QPoint press, const PixelRect& r, const Resiz
       h = nh;
       overlay.setOutline(outline(w, h), false);
     });
+    if (loop.cancelled()) {
+      w = r.right - r.left;
+      h = r.bottom - r.top;
+    }
   }
   view->viewport()->unsetCursor();
   return {w, h};

@@ -70,12 +70,33 @@ expect_error "truncated chart" "Quorrel is unable to open this file." --save "$t
 test ! -e "$tmp/bad.cht"
 check "no output file after a failed open" $?
 printf 'x' >"$tmp/plain"
-expect_error "unwritable target" "There is not enough free space on the disk" \
+expect_error "unwritable target" "could not write the file \"$tmp/plain/sub/out.cht\": Not a directory." \
   --save "$tmp/plain/sub/out.cht" "$data/tree.cht"
 printf 'old' >"$tmp/kept.cht"
 expect_error "damaged input keeps the old output" "unable to open" --save "$tmp/kept.cht" "$tmp/short.cht"
 test "$(cat "$tmp/kept.cht")" = old
 check "old output file untouched" $?
+
+# What is not a regular file is refused at once: a pipe nobody writes to is
+# never read (the timeout would end a run that waits on it), a device or a
+# folder is never replaced.
+mkfifo "$tmp/pipe"
+timeout 20 "$quorrel" --save "$tmp/from-pipe.cht" "$tmp/pipe" 2>"$tmp/err"
+test $? -eq 1
+check "pipe as input: refused, not waited on" $?
+grep -qF "could not open the file \"$tmp/pipe\": Not a regular file." "$tmp/err"
+check "pipe as input: says why" $?
+test ! -e "$tmp/from-pipe.cht"
+check "no output file from a pipe" $?
+expect_error "folder as input" "Is a directory." --dump "$tmp"
+expect_error "device as target" "could not write the file \"/dev/full\": Not a regular file." \
+  --save /dev/full "$data/tree.cht"
+test -c /dev/full
+check "the device is still a device" $?
+mkfifo "$tmp/out-pipe.cht"
+expect_error "pipe as target" "Not a regular file." --save "$tmp/out-pipe.cht" "$data/tree.cht"
+test -p "$tmp/out-pipe.cht"
+check "the pipe is still a pipe" $?
 
 test ! -e "$QUORREL_HOME/chart.dat"
 check "preferences are never written" $?

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "document/chart_file.h"
 #include "document/preferences.h"
 #include "foundation/bytes.h"
+#include "foundation/messages.h"
 #include "foundation/record_list.h"
 #include "print/printer_settings.h"
 #include "render/font_table.h"
@@ -169,6 +171,7 @@ TEST_F(ChartFileTest, SavedChartOpensAndSavesToTheSameBytes) {
     timeline ? timelineChart() : treeChart();
     std::string first = save("first.cht");
     EXPECT_EQ(FileByteSize(first), ChartFileSize() + 4 * ListCount(CurrentDoc().pictures()));
+    EXPECT_EQ(FileByteSize(first), ChartFileBytes());
     ASSERT_EQ(open(first), 0);
     ChartDocRef doc = CurrentDoc();
     if (!timeline) {
@@ -224,6 +227,7 @@ TEST_F(ChartFileTest, FileSizesOfNewCharts) {
   uint64_t setup = MemSize(doc.devMode()) + MemSize(doc.devNames());
   EXPECT_EQ(FileByteSize(tree), 720 + setup + ListBytesUsed(doc.boxes()) + 3 * 68);
   EXPECT_EQ(FileByteSize(tree), ChartFileSize());
+  EXPECT_EQ(FileByteSize(tree), ChartFileBytes());
   doc.chartKind() = kTimeline;
   doc.timeline() = MemAlloc(TimelineHeader::kSize);
   std::string timeline = save("timeline.cht");
@@ -463,9 +467,11 @@ TEST_F(ChartFileTest, SaveSetsFileStateOnlyWhenWritten) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
                           std::filesystem::directory_iterator{}),
             1);
+  // A size limit is not a full disk: the message names the file and the cause.
   ASSERT_EQ(scopedUi.ui.messages.size(), 1u);
-  EXPECT_EQ(scopedUi.ui.messages[0].number, 8);
-  EXPECT_EQ(scopedUi.ui.messages[0].text, "There is not enough free space on the disk");
+  EXPECT_EQ(scopedUi.ui.messages[0].number, kMsgWriteFailed);
+  EXPECT_EQ(scopedUi.ui.messages[0].text,
+            "Quorrel could not write the file \"" + target + "\": File too large.");
   EXPECT_EQ(doc.modified(), 1);
   EXPECT_EQ(doc.hasFile(), 0);
   EXPECT_TRUE(ChartFileOf(CurrentDocHandle()).empty());
@@ -479,6 +485,99 @@ TEST_F(ChartFileTest, SaveSetsFileStateOnlyWhenWritten) {
   EXPECT_EQ(doc.hasFile(), 1);
   EXPECT_EQ(JoinPath(ChartFileOf(CurrentDocHandle())), target);
   EXPECT_EQ(ChartFileType(specOf(target)), 1);
+}
+
+TEST_F(ChartFileTest, SaveKeepsPermissionsAndLinksAndRefusesWhatIsNoFile) {
+  namespace fs = std::filesystem;
+  ChartDocRef doc = treeChart();
+  // A private chart stays private.
+  std::string priv = save("private.cht");
+  fs::permissions(priv, fs::perms(0600));
+  ASSERT_TRUE(SaveChartFile(specOf(priv)));
+  EXPECT_EQ(fs::status(priv).permissions(), fs::perms(0600));
+  const std::string saved = readBytes(priv);
+
+  // Saving through a link replaces the chart it points to.
+  fs::create_symlink("private.cht", dir.file("link.cht"));
+  writeBytes(priv, "old contents");
+  ASSERT_TRUE(SaveChartFile(specOf(dir.file("link.cht"))));
+  EXPECT_TRUE(fs::is_symlink(dir.file("link.cht")));
+  EXPECT_EQ(readBytes(priv), saved);
+  EXPECT_EQ(fs::status(priv).permissions(), fs::perms(0600));
+
+  // A pipe, a device and a folder are never replaced; the message names them.
+  ASSERT_EQ(mkfifo(dir.file("pipe.cht").c_str(), 0600), 0);
+  fs::create_directory(dir.file("folder.cht"));
+  writeBytes(dir.file("plain"), "x");
+  struct Case {
+    std::string target, why;
+  } cases[] = {{dir.file("pipe.cht"), "Not a regular file"},
+               {"/dev/full", "Not a regular file"},
+               {dir.file("folder.cht"), "Is a directory"},
+               {dir.file("plain/c.cht"), "Not a directory"}};
+  doc.modified() = 1;
+  for (const Case& c : cases) {
+    scopedUi.ui.messages.clear();
+    EXPECT_FALSE(SaveChartFile(specOf(c.target))) << c.target;
+    ASSERT_EQ(scopedUi.ui.messages.size(), 1u);
+    EXPECT_EQ(scopedUi.ui.messages[0].number, kMsgWriteFailed);
+    EXPECT_EQ(scopedUi.ui.messages[0].text,
+              "Quorrel could not write the file \"" + c.target + "\": " + c.why + ".");
+    EXPECT_EQ(doc.modified(), 1);
+  }
+  EXPECT_TRUE(fs::is_fifo(dir.file("pipe.cht")));
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  EXPECT_TRUE(fs::is_empty(dir.file("folder.cht")));
+  EXPECT_EQ(readBytes(dir.file("plain")), "x");
+
+  // Only a full disk gives the disk-space message.
+  FileFailure full;
+  full.set("/x.cht", ENOSPC);
+  scopedUi.ui.messages.clear();
+  ShowWriteFailure(full);
+  ASSERT_EQ(scopedUi.ui.messages.size(), 1u);
+  EXPECT_EQ(scopedUi.ui.messages[0].text, "There is not enough free space on the disk");
+}
+
+TEST_F(ChartFileTest, ReadOnlyFolderIsNamedAndKeepsTheOldChart) {
+  if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
+  namespace fs = std::filesystem;
+  treeChart();
+  fs::create_directory(dir.file("ro"));
+  std::string target = dir.file("ro/kept.cht");
+  writeBytes(target, "old contents");
+  fs::permissions(dir.file("ro"), fs::perms(0555));
+  EXPECT_FALSE(SaveChartFile(specOf(target)));
+  fs::permissions(dir.file("ro"), fs::perms(0755));
+  ASSERT_EQ(scopedUi.ui.messages.size(), 1u);
+  EXPECT_EQ(scopedUi.ui.messages[0].text,
+            "Quorrel could not write the file \"" + target + "\": Permission denied.");
+  EXPECT_EQ(readBytes(target), "old contents");
+}
+
+TEST_F(ChartFileTest, ChartTooLargeToOpenAgainIsNotSaved) {
+  ChartDocRef doc = treeChart();
+  // Two pictures of 2.2 GB: the file would pass the 4 GiB the reader takes.
+  // The blocks are never touched, so they cost address space only.
+  for (int i = 1; i <= 2; ++i) {
+    MemHandle data = MemAlloc(2200u << 20);
+    if (!data) GTEST_SKIP() << "no room for the large blocks";
+    uint8_t pic[PictureRecord::kSize] = {};
+    PictureRecord(pic).pictureData() = data;
+    ListPut(doc.pictures(), i, pic, PictureRecord::kSize, nullptr);
+  }
+  EXPECT_GT(ChartFileBytes(), kMaxChartFileBytes);
+  std::string target = dir.file("big.cht");
+  writeBytes(target, "old contents");
+  doc.modified() = 1;
+  EXPECT_FALSE(SaveChartFile(specOf(target)));
+  ASSERT_EQ(scopedUi.ui.messages.size(), 1u);
+  EXPECT_EQ(scopedUi.ui.messages[0].number, kMsgSaveTooLarge);
+  EXPECT_EQ(readBytes(target), "old contents");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()),
+                          std::filesystem::directory_iterator{}),
+            1);
+  EXPECT_EQ(doc.modified(), 1);
 }
 
 // Writes the sample charts that the fuzz corpus and the command-line checks

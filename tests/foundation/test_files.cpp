@@ -1,9 +1,14 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <string>
 
@@ -11,6 +16,7 @@
 #include "support/test_ports.h"
 
 using namespace q;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -194,4 +200,105 @@ TEST(FilesTest, SizesAndReading) {
   EXPECT_FALSE(ReadWholeFile(path, data, 4));  // larger than allowed
   EXPECT_EQ(data, "0123");
   EXPECT_FALSE(ReadWholeFile(dir.path(), data));  // a folder is not a file
+}
+
+TEST(AtomicFileTest, KeepsPermissionsAndFollowsLinks) {
+  test::TempDir dir;
+  std::string target = dir.file("private.cht");
+  ASSERT_TRUE(WriteFileAtomically(target, "old", 3));
+  for (auto mode : {fs::perms(0600), fs::perms(0640), fs::perms(0755)}) {
+    fs::permissions(target, mode);
+    ASSERT_TRUE(WriteFileAtomically(target, "new", 3));
+    EXPECT_EQ(fs::status(target).permissions(), mode);
+  }
+
+  // A link is kept and the file it names is replaced, in another folder too.
+  fs::create_directory(dir.file("real"));
+  std::string real = dir.file("real/chart.cht");
+  ASSERT_TRUE(WriteFileAtomically(real, "old", 3));
+  fs::permissions(real, fs::perms(0600));
+  fs::create_symlink("real/chart.cht", dir.file("link.cht"));
+  AtomicFile f(dir.file("link.cht"));
+  ASSERT_TRUE(f.open());
+  EXPECT_EQ(f.finalPath(), real);
+  ASSERT_TRUE(f.writeText("through the link"));
+  ASSERT_TRUE(f.commit());
+  EXPECT_TRUE(fs::is_symlink(dir.file("link.cht")));
+  EXPECT_EQ(Slurp(real), "through the link");
+  EXPECT_EQ(fs::status(real).permissions(), fs::perms(0600));
+  // A link to a file that does not exist yet makes that file.
+  fs::create_symlink("real/later.cht", dir.file("later.cht"));
+  ASSERT_TRUE(WriteFileAtomically(dir.file("later.cht"), "x", 1));
+  EXPECT_TRUE(fs::is_symlink(dir.file("later.cht")));
+  EXPECT_EQ(Slurp(dir.file("real/later.cht")), "x");
+}
+
+TEST(AtomicFileTest, RefusesTargetsThatAreNotRegularFilesAndNamesTheCause) {
+  test::TempDir dir;
+  ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+  fs::create_directory(dir.file("folder"));
+  ASSERT_TRUE(WriteFileAtomically(dir.file("plain"), "x", 1));
+  fs::create_symlink("pipe", dir.file("link-to-pipe"));
+  struct Case {
+    std::string target;
+    int error;
+    std::string reason;
+  } cases[] = {
+      {dir.file("pipe"), 0, "Not a regular file"},
+      {dir.file("link-to-pipe"), 0, "Not a regular file"},
+      {"/dev/full", 0, "Not a regular file"},
+      {dir.file("folder"), EISDIR, "Is a directory"},
+      {dir.file("plain/inside.cht"), ENOTDIR, "Not a directory"},
+  };
+  for (const Case& c : cases) {
+    FileFailure why;
+    EXPECT_FALSE(WriteFileAtomically(c.target, "x", 1, &why)) << c.target;
+    EXPECT_EQ(why.error, c.error) << c.target;
+    EXPECT_EQ(why.reason, c.reason) << c.target;
+    EXPECT_FALSE(why.diskFull());
+  }
+  // Nothing was replaced and no temporary file is left anywhere.
+  EXPECT_TRUE(fs::is_fifo(dir.file("pipe")));
+  EXPECT_TRUE(fs::is_character_file("/dev/full"));
+  EXPECT_TRUE(fs::is_directory(dir.file("folder")));
+  EXPECT_EQ(FilesIn(dir.path()),
+            (std::vector<std::string>{"folder", "link-to-pipe", "pipe", "plain"}));
+}
+
+TEST(AtomicFileTest, RemovesOnlyItsOwnStaleTemporaries) {
+  test::TempDir dir;
+  auto make = [&](const std::string& name, int ageSeconds) {
+    std::string p = dir.file(name);
+    ASSERT_TRUE(WriteFileAtomically(p, "left", 4));
+    timespec times[2] = {{::time(nullptr) - ageSeconds, 0}, {::time(nullptr) - ageSeconds, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+  };
+  make(".chart.cht.0123abcd.qrl-tmp", 120);  // a killed save: removed
+  make(".other.cht.89abcdef.qrl-tmp", 120);  // another chart's: removed too
+  make(".chart.cht.fedc9876.qrl-tmp", 5);    // a save still running: kept
+  make(".chart.cht.0123abcd.tmp", 120);      // not our pattern: kept
+  make("notes.cht.0123abcd.qrl-tmp", 120);   // not our pattern: kept
+  ASSERT_TRUE(WriteFileAtomically(dir.file("chart.cht"), "new", 3));
+  EXPECT_EQ(FilesIn(dir.path()),
+            (std::vector<std::string>{".chart.cht.0123abcd.tmp", ".chart.cht.fedc9876.qrl-tmp",
+                                      "chart.cht", "notes.cht.0123abcd.qrl-tmp"}));
+  EXPECT_TRUE(IsAtomicTempName(".a.00000000.qrl-tmp"));
+  EXPECT_FALSE(IsAtomicTempName(".a.0000000g.qrl-tmp"));
+  EXPECT_FALSE(IsAtomicTempName("..qrl-tmp"));
+}
+
+TEST(FilesTest, InputsThatAreNotRegularFilesAreRefusedAtOnce) {
+  test::TempDir dir;
+  // Nobody ever writes to this pipe: reading it would wait for ever.
+  ASSERT_EQ(mkfifo(dir.file("pipe").c_str(), 0600), 0);
+  for (std::string path : {dir.file("pipe"), std::string("/dev/zero"), dir.path()}) {
+    EXPECT_EQ(KindOfPath(path), PathKind::NotRegular) << path;
+    FileFailure why;
+    EXPECT_EQ(OpenRegularFile(path, &why), nullptr) << path;
+    EXPECT_FALSE(why.reason.empty());
+    std::string data;
+    EXPECT_FALSE(ReadWholeFile(path, data)) << path;
+  }
+  EXPECT_EQ(KindOfPath(dir.file("none")), PathKind::Missing);
+  EXPECT_EQ(KindOfPath(dir.file("none/deeper")), PathKind::Missing);
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -153,7 +154,8 @@ TEST(RecordList, ManyPutsKeepInvariants) {
     auto r = record(308, 1000 + i);
     ASSERT_TRUE(ListPut(h, i, r.data(), 308, i % 2 ? "longer text here" : nullptr));
   }
-  for (int i = 0; i < 50; ++i) ASSERT_TRUE(ListPut(h, (i * 13) % ListCount(h), nullptr, 0, nullptr));
+  for (int i = 0; i < 50; ++i)
+    ASSERT_TRUE(ListPut(h, (i * 13) % ListCount(h), nullptr, 0, nullptr));
   EXPECT_EQ(ListCount(h), 250);
   EXPECT_EQ(ListOccupied(h), 250);
   EXPECT_EQ(ListNextIndex(h), 250);
@@ -177,6 +179,13 @@ TEST(RecordList, CopyOutSplitsFixedPartAndText) {
   ListPut(h, 0, r.data(), 236, nullptr);
   ListBounds(h, 0, rect);
   EXPECT_EQ(rect, (ChartRect{42, 5, 62, 35}));
+  // Extreme coordinates stop at the range instead of overflowing.
+  wrI32(r.data(), 4, INT32_MAX - 10);
+  wrI32(r.data(), 8, INT32_MIN + 5);
+  wrI32(r.data(), 16, -30);
+  ListPut(h, 0, r.data(), 236, nullptr);
+  ListBounds(h, 0, rect);
+  EXPECT_EQ(rect, (ChartRect{INT32_MAX - 10, INT32_MIN + 5, INT32_MAX, INT32_MIN}));
   ListDestroy(h);
 }
 

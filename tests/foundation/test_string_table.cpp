@@ -24,7 +24,9 @@ TEST(StringTable, ExactTexts) {
       {1320, "Color Group"},
       {1808, "Timeline Perspectives File"},
       {1903, "> To print a chart 1 page in width:%d%%"},
-      {4332, "Bitmap Formats(*.bmp;*.dib)|*.bmp;*.dib|Enhanced Metafile(*.emf)|*.emf|"},
+      {4332,
+       "Bitmap Formats(*.bmp;*.dib)|*.bmp;*.dib|Enhanced Metafile(*.emf)|*.emf|PNG "
+       "Image(*.png)|*.png|SVG Drawing(*.svg)|*.svg|PDF Document(*.pdf)|*.pdf|"},
       {4404, "HL|1 pt|2 pt|None"},
   };
   for (const Case& c : cases) EXPECT_EQ(StringEntry(c.id), c.text) << c.id;

@@ -123,6 +123,85 @@ TEST(StyledText, StylingASelectionKeepsTheSurroundings) {
             "xy");
 }
 
+TEST(StyledText, GuillemetsThatOpenNoCodeStayText) {
+  RunStyle start = DefaultRunStyle();
+  // Names are written with guillemets; only the letters of the codes open one.
+  for (std::string_view name : {"Carl \xAB"
+                                "Emil Smith\r1850-1900\rBerlin",
+                                "Hans \xAB"
+                                "Hansi\xBB Peter",
+                                "\xAB",
+                                "x\xAB\xAB"
+                                "9"}) {
+    EXPECT_EQ(PlainText(name), name);
+    EXPECT_EQ(RemoveRedundantCodes(name, start), name);
+    EXPECT_EQ(StyledLength(name), static_cast<int>(name.size()));
+  }
+  // A real code right after a literal one still reads as a code.
+  EXPECT_EQ(PlainText("\xAB\xAB"
+                      "b\xBB"
+                      "x"),
+            "\xABx");
+  // Removing that code would glue the literal one to the "b" after it: an
+  // empty raised item keeps it a character.
+  std::string kept = RemoveRedundantCodes(
+      "\xAB\xAB"
+      "b\xBB\xAB"
+      "b0\xBB"
+      "bob",
+      start);
+  EXPECT_EQ(VisibleText(kept),
+            "\xAB"
+            "bob");
+  EXPECT_EQ(StyledLength(kept), 4);
+}
+
+TEST(StyledText, StyleChangesNeverLoseCharacters) {
+  RunStyle start = DefaultRunStyle();
+  struct Case {
+    std::string text;
+    int from, to;
+  } cases[] = {
+      // An open colour code ended by the next code; once that code goes, it
+      // must not run on over "def".
+      {"\xAB"
+       "c5abc\xAB"
+       "b\xBB\xAB"
+       "b0\xBB"
+       "def",
+       0, 3},
+      {"9999998\xBB an\xBB"
+       "d 21s",
+       0, 16},
+      {"Worl\xFF\xFF\xFF", 1, 6},
+      {"Hans \xAB"
+       "Hansi\xBB Peter",
+       2, 12},
+      {"a\xAB"
+       "eup",
+       0, 1},
+  };
+  for (const Case& c : cases) {
+    for (StyleChange ch :
+         {StyleChange::Bold, StyleChange::Italic, StyleChange::Underline, StyleChange::Plain}) {
+      std::string styled = ApplyStyleChange(c.text, c.from, c.to, ch, start);
+      EXPECT_EQ(VisibleText(styled), VisibleText(c.text)) << c.text;
+      std::string cleaned = RemoveRedundantCodes(styled, start);
+      EXPECT_EQ(VisibleText(cleaned), VisibleText(c.text)) << c.text;
+      EXPECT_EQ(RemoveRedundantCodes(cleaned, start), cleaned) << c.text;
+    }
+  }
+  EXPECT_EQ(RemoveRedundantCodes("\xAB"
+                                 "c5abc\xAB"
+                                 "b\xBB\xAB"
+                                 "b0\xBB"
+                                 "def",
+                                 start),
+            "\xAB"
+            "c5\xBB"
+            "def");
+}
+
 TEST(StyledText, BreaksLinesAfterBlanksInsideLongWordsAndAtReturns) {
   RunStyle start = DefaultRunStyle();
   auto texts = [](std::string_view text, const std::vector<StyledLine>& lines) {

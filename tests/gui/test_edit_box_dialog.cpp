@@ -159,6 +159,26 @@ TEST_F(EditBoxDialogTest, CancelLeavesTheBoxByteForByte) {
   EXPECT_EQ(Stored(1), before);
 }
 
+TEST_F(EditBoxDialogTest, OkWithoutEditsKeepsTextsWithGuillemets) {
+  for (const char* text : {"Carl \xAB"
+                           "Emil Smith\r1850-1900\rBerlin",
+                           "Hans \xAB"
+                           "Hansi\xBB Peter\r1901",
+                           "\xAB"
+                           "b\xBB"
+                           "Bold\xAB"
+                           "b0\xBB plain \xAB"
+                           "Anna"}) {
+    SCOPED_TRACE(text);
+    auto b = MakeBox(1, 0, text);
+    ListPut(CurrentDoc().boxes(), 1, b.data(), kBoxFixedSize, text);
+    int r =
+        Drive([] { return EditBoxDialog(nullptr, 1, false); }, [](DialogHost& d) { Click(d, 1); });
+    EXPECT_EQ(r, 1);
+    EXPECT_EQ(ListRecordText(CurrentDoc().boxes(), 1, kBoxFixedSize), std::string(text));
+  }
+}
+
 TEST_F(EditBoxDialogTest, OkStoresEveryEditedFieldAndTheText) {
   colors = {40, 50, 60, 70, 80, 90};
   int r = Drive([] { return EditBoxDialog(nullptr, 1, false); },

@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "gui/test_frame_support.h"
+#include "platform/export_devices.h"
 #include "shell/about.h"
 #include "shell/companion.h"
 #include "shell/file_dialogs.h"
@@ -60,15 +61,17 @@ TEST(FileDialogs, ConfigurationsComeFromTheStringTable) {
     const char* suffix;
     QStringList filters;
   } cases[] = {
-      {false, 1, "Open Chart File", "cht", {"Chart File (*.cht)"}},
+      {false, 1, "Open Chart File", "cht", {"Chart File (*.cht)", "Family File (*.ged *.gramps)"}},
       {false, 2, "Open Perspectives File", "txt", {"Perspectives File (*.tlp)"}},
+      {false, 3, "Open Family File", "ged", {"Family File (*.ged *.gramps)"}},
       {true, 7, "Save Chart File", "cht", {"Chart File (*.cht)"}},
       {true, 11, "Save Perspectives File", "txt", {"Perspectives File (*.tlp)"}},
       {true,
        12,
        "Save Graphic File",
        "bmp",
-       {"Bitmap Formats (*.bmp *.dib)", "Enhanced Metafile (*.emf)"}},
+       {"Bitmap Formats (*.bmp *.dib)", "Enhanced Metafile (*.emf)", "PNG Image (*.png)",
+        "SVG Drawing (*.svg)", "PDF Document (*.pdf)"}},
   };
   for (const Case& c : cases) {
     FileDialogConfig got = FileDialogConfigFor(c.save, c.set);
@@ -78,7 +81,7 @@ TEST(FileDialogs, ConfigurationsComeFromTheStringTable) {
     EXPECT_EQ(got.filters, c.filters);
   }
   // Each dialog knows only its own sets.
-  for (auto [save, set] : {std::pair{false, 0}, {false, 3}, {false, 7}, {true, 1}, {true, 8}})
+  for (auto [save, set] : {std::pair{false, 0}, {false, 4}, {false, 7}, {true, 1}, {true, 8}})
     EXPECT_FALSE(FileDialogConfigFor(save, set).valid) << save << " " << set;
   GuiApp();
   FileSpec file;
@@ -112,7 +115,7 @@ TEST_F(FrameTest, OpenDialogStartsInTheChartsFolderAndOpensTheChosenFile) {
   EXPECT_TRUE(pick.seen);
   EXPECT_EQ(title, "Open Chart File");
   EXPECT_EQ(dir.toStdString(), shellState().chartsDirectory);
-  EXPECT_EQ(filters, QStringList{"Chart File (*.cht)"});
+  EXPECT_EQ(filters, (QStringList{"Chart File (*.cht)", "Family File (*.ged *.gramps)"}));
   ASSERT_EQ(frame->charts().size(), 1);
   EXPECT_EQ(frame->activeChart()->windowTitle().toStdString(), chosen);
 
@@ -268,4 +271,51 @@ TEST_F(FrameTest, HelpIsGreyedUntilTheHelpFileExists) {
   Touch(shellState().helpFile);
   EXPECT_TRUE(HelpAvailable());
   for (int c : {40022, 40023, 40024}) EXPECT_FALSE(greyed(c)) << c;
+}
+
+// Save Graphic File writes the kind the typed extension names, and the kind
+// of the chosen filter for a name without a known one.
+TEST_F(FrameTest, SaveGraphicFileWritesTheTypedOrChosenKind) {
+  std::filesystem::create_directories(shellState().chartsDirectory);
+  InstallQtExportDevices();
+  ASSERT_NE(build(Sample("descendant.txt")), nullptr);
+  struct Case {
+    int filter;
+    const char* typed;
+    const char* file;
+    std::string magic;
+    size_t at;
+  } cases[] = {
+      {0, "typed.png", "typed.png", "\x89PNG", 0},
+      {2, "odd.bmp", "odd.bmp", "BM", 0},
+      {1, "meta", "meta.emf", " EMF", 40},
+      {2, "image", "image.png", "\x89PNG", 0},
+      {3, "drawing", "drawing.svg", "<svg", std::string::npos},
+      {4, "pages", "pages.pdf", "%PDF-", 0},
+      {4, "chart.old", "chart.old", "%PDF-", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    OnModal pick([&](QWidget* w) {
+      auto* d = qobject_cast<QFileDialog*>(w);
+      ASSERT_NE(d, nullptr);
+      auto* types = d->findChild<QComboBox*>("fileTypeCombo");
+      ASSERT_NE(types, nullptr);
+      ASSERT_EQ(types->count(), 5);
+      types->setCurrentIndex(c.filter);
+      emit types->activated(c.filter);
+      emit types->textActivated(types->itemText(c.filter));
+      d->findChild<QLineEdit*>("fileNameEdit")->setText(c.typed);
+      static_cast<QDialog*>(d)->accept();
+    });
+    frame->routeCommand(105);
+    EXPECT_TRUE(pick.seen);
+    std::string bytes;
+    ASSERT_TRUE(ReadWholeFile(shellState().chartsDirectory + "/" + c.file, bytes));
+    if (c.at == std::string::npos)
+      EXPECT_NE(bytes.find(c.magic), std::string::npos);
+    else
+      EXPECT_EQ(bytes.substr(c.at, c.magic.size()), c.magic);
+  }
+  EXPECT_TRUE(messages.ui.messages.empty());
 }

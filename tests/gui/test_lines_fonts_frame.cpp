@@ -218,15 +218,16 @@ TEST_F(ChartDialogs, FontsFontChangeIsStoredAndCancelKeepsIt) {
   EXPECT_EQ(RunFontsDialog(), 2);
   EXPECT_EQ(Header(), before);
 
-  // With Control held the boxes stay: their undo step too, and the lines
-  // are routed again at once.
+  // With Control held the boxes stay where they are and the lines are
+  // routed again at once; their sizes changed, so the older step, which
+  // would bring the old sizes back under the new font, is gone.
   RecordUndo(0, kUndoMoveBox);
   ASSERT_NE(doc.undo(), 0u);
   WhenShown({[&](DialogHost& d) { d.setCurrentItem(103, other - 1); }, Press(1)});
   EXPECT_EQ(RunFontsDialog(nullptr, true), 1);
   EXPECT_EQ(doc.boxFontNumber(), other);
   EXPECT_EQ(rdU16(prefs().bytes, kPrefBoxFontNumber), other);
-  EXPECT_NE(doc.undo(), 0u);
+  EXPECT_EQ(doc.undo(), 0u);
   EXPECT_GE(Box(1).connectGeometry().pointCount(), 2);
 
   // Otherwise a new layout follows, which nothing can undo.

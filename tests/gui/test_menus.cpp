@@ -22,6 +22,10 @@ TEST_F(FrameTest, EveryItemCarriesItsCommandTextAndKey) {
   } cases[] = {
       {MenuFamily::Frame, 91, "&Open...\tCtrl+O", QKeySequence(Qt::CTRL | Qt::Key_O)},
       {MenuFamily::Frame, 94, "E&xit\tCtrl+Q", QKeySequence(Qt::CTRL | Qt::Key_Q)},
+      {MenuFamily::Frame, 113, "&New Chart from Family File...\tCtrl+N",
+       QKeySequence(Qt::CTRL | Qt::Key_N)},
+      {MenuFamily::Timeline, 113, "&New Chart from Family File...\tCtrl+N",
+       QKeySequence(Qt::CTRL | Qt::Key_N)},
       {MenuFamily::Frame, 40022, "&Contents...\tF1", QKeySequence(Qt::Key_F1)},
       {MenuFamily::Tree, 102, "&Close\tCtrl+W", QKeySequence(Qt::CTRL | Qt::Key_W)},
       {MenuFamily::Tree, 106, "&Get Info...\tCtrl+I", QKeySequence(Qt::CTRL | Qt::Key_I)},
@@ -46,9 +50,9 @@ TEST_F(FrameTest, EveryItemCarriesItsCommandTextAndKey) {
   for (QAction* a : m.commandActions(MenuFamily::Timeline))
     EXPECT_NE(a->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_T)) << a->data().toInt();
   // Every item of the three bars.
-  EXPECT_EQ(m.commandActions(MenuFamily::Frame).size(), 7);
-  EXPECT_EQ(m.commandActions(MenuFamily::Tree).size(), 66);
-  EXPECT_EQ(m.commandActions(MenuFamily::Timeline).size(), 73);
+  EXPECT_EQ(m.commandActions(MenuFamily::Frame).size(), 8);
+  EXPECT_EQ(m.commandActions(MenuFamily::Tree).size(), 67);
+  EXPECT_EQ(m.commandActions(MenuFamily::Timeline).size(), 74);
 }
 
 TEST_F(FrameTest, NothingEnabledIsWithoutEffect) {

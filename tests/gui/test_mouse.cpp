@@ -1,8 +1,12 @@
 #include <QMdiArea>
 #include <QScrollBar>
 #include <QStyleHints>
+#include <QTest>
 #include <QTimer>
 
+#include "controls/kit.h"
+#include "controls/pickers.h"
+#include "controls/sample_controls.h"
 #include "dialogs/dialog_host.h"
 #include "dialogs/picture_dialog.h"
 #include "document/records.h"
@@ -213,6 +217,74 @@ TEST_F(MouseTest, PictureDialogStoresOnOkOnly) {
   EXPECT_EQ(d.pictureDefaults(0), 33);
   EXPECT_EQ(d.pictureDefaults(4), 5);
   SetPicturePickers({});
+}
+
+// The dialog's buttons open the control kit's pickers and its samples show
+// the values as pictures and words.
+TEST_F(MouseTest, PictureDialogHasTheKitPickersAndSamples) {
+  ChartChildWindow* child = open();
+  ASSERT_NE(child, nullptr);
+  ChartDocRef d = docOf(child);
+  addPicture(child, 10, 10, 80, 40, false);
+  Qt::MouseButtons held = Qt::NoButton;
+  SetKitMouseButtonsSource([&held] { return held; });
+  int before = -1, after = -1, cornerAfterCancel = -1;
+  SampleKind kinds[5] = {};
+  QTimer::singleShot(0, [&] {
+    auto* dlg = qobject_cast<DialogHost*>(QApplication::activeModalWidget());
+    ASSERT_NE(dlg, nullptr);
+    const int ids[5] = {104, 106, 108, 110, 112};
+    for (int i = 0; i < 5; ++i)
+      if (auto* s = qobject_cast<ValueSample*>(dlg->control(ids[i]))) kinds[i] = s->kind();
+    auto* border = qobject_cast<ValueSample*>(dlg->control(104));
+    ASSERT_NE(border, nullptr);
+    before = border->value();
+    // The colour grid beside the button: a click on a swatch.
+    QWidget* button = dlg->control(103);
+    QCursor::setPos(button->mapToGlobal(button->rect().center()));
+    held = Qt::LeftButton;
+    QTimer::singleShot(20, [&held] { held = Qt::NoButton; });
+    auto* grid = new QTimer;
+    grid->setInterval(5);
+    QObject::connect(grid, &QTimer::timeout, [grid] {
+      auto* picker = qobject_cast<ColorPicker*>(QApplication::activePopupWidget());
+      if (!picker || !picker->isVisible()) return;
+      grid->stop();
+      grid->deleteLater();
+      QTest::mouseClick(picker, Qt::LeftButton, {}, picker->cellRect(6, 3).center());
+    });
+    grid->start();
+    dlg->command(103);
+    after = border->value();
+    // The corner list, left with Esc: nothing changes.
+    auto* list = new QTimer;
+    list->setInterval(5);
+    QObject::connect(list, &QTimer::timeout, [list] {
+      QWidget* popup = QApplication::activePopupWidget();
+      if (!popup || !popup->isVisible()) return;
+      list->stop();
+      list->deleteLater();
+      QTest::keyClick(popup, Qt::Key_Escape);
+    });
+    list->start();
+    dlg->command(111);
+    cornerAfterCancel = qobject_cast<ValueSample*>(dlg->control(112))->value();
+    dlg->command(1);
+  });
+  CurrentDocScope scope(child->doc());
+  EXPECT_EQ(RunPictureDialog(0), 1);
+  SetKitMouseButtonsSource(nullptr);
+  EXPECT_EQ(kinds[0], SampleKind::BorderColor);
+  EXPECT_EQ(kinds[1], SampleKind::PenWidth);
+  EXPECT_EQ(kinds[2], SampleKind::Fill);
+  EXPECT_EQ(kinds[3], SampleKind::ShadowDepth);
+  EXPECT_EQ(kinds[4], SampleKind::Corner);
+  EXPECT_EQ(before, 102);
+  EXPECT_EQ(after, 80);
+  EXPECT_EQ(cornerAfterCancel, 0);
+  ListBinding bound(d.pictures());
+  EXPECT_EQ(PictureRecord(bound[0]).borderColor(), 80);
+  EXPECT_EQ(PictureRecord(bound[0]).cornerStyle(), 0);
 }
 
 TEST_F(MouseTest, EmptySpaceDoubleClickTogglesTheZoom) {

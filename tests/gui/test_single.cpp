@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -6,6 +7,7 @@
 #include <QHostInfo>
 #include <QSysInfo>
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include "gui/test_frame_support.h"
@@ -81,6 +83,69 @@ TEST(SingleInstance, ASecondStartHandsItsFileToTheFirst) {
   EXPECT_TRUE(SpinUntil([&] { return !received.isEmpty(); }));
   EXPECT_EQ(received, QStringList{"/data/family.txt"});
   EXPECT_TRUE(first.lockPath().startsWith(home));
+}
+
+TEST(SingleInstance, ARequestBeforeTheReceiverIsConnectedIsKept) {
+  // The first copy shows its welcome screen before the frame that takes
+  // requests exists: a start in that time must not be lost.
+  GuiApp();
+  TempDir dir;
+  QString home = QString::fromStdString(dir.path());
+  SingleInstance first(home);
+  ASSERT_EQ(first.start(""), SingleInstance::Role::First);
+  std::atomic<int> role{-1};
+  std::thread second([&] {
+    SingleInstance other(home);
+    role = static_cast<int>(other.start("/data/early.txt", 3000));
+  });
+  EXPECT_TRUE(SpinUntil([&] { return role.load() >= 0; }, 5000));
+  second.join();
+  EXPECT_EQ(role.load(), static_cast<int>(SingleInstance::Role::HandedOver));
+  SpinUntil([] { return false; }, 200);  // the welcome screen's events
+  QStringList received;
+  QObject::connect(&first, &SingleInstance::requestReceived,
+                   [&](const QString& p) { received << p; });
+  EXPECT_TRUE(SpinUntil([&] { return !received.isEmpty(); }));
+  EXPECT_EQ(received, QStringList{"/data/early.txt"});
+}
+
+TEST(SingleInstance, ABusyFirstCopyStillAcknowledgesAtOnce) {
+  GuiApp();
+  TempDir dir;
+  QString home = QString::fromStdString(dir.path());
+  SingleInstance first(home);
+  ASSERT_EQ(first.start(""), SingleInstance::Role::First);
+  QStringList received;
+  QObject::connect(&first, &SingleInstance::requestReceived,
+                   [&](const QString& p) { received << p; });
+  std::atomic<int> role{-1};
+  std::thread second([&] {
+    SingleInstance other(home);
+    // Far shorter than the first copy's busy spell below.
+    role = static_cast<int>(other.start("/data/busy.txt", 1000, 1000));
+  });
+  // The user interface thread is busy (a long export, a print job) and runs
+  // no events until the second start has its answer.
+  for (int waited = 0; role.load() < 0 && waited < 5000; waited += 10)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  second.join();
+  EXPECT_EQ(role.load(), static_cast<int>(SingleInstance::Role::HandedOver));
+  EXPECT_TRUE(received.isEmpty());  // opened only once the program gets to it
+  EXPECT_TRUE(SpinUntil([&] { return !received.isEmpty(); }));
+  EXPECT_EQ(received, QStringList{"/data/busy.txt"});
+}
+
+TEST(SingleInstance, TheSocketIsTheUsersAlone) {
+  GuiApp();
+  TempDir dir;
+  QString home = QString::fromStdString(dir.path());
+  SingleInstance first(home);
+  ASSERT_EQ(first.start(""), SingleInstance::Role::First);
+  struct stat st {};
+  ASSERT_EQ(stat(SingleInstance::serverNameFor(home).toLocal8Bit().constData(), &st), 0);
+  EXPECT_TRUE(S_ISSOCK(st.st_mode));
+  EXPECT_EQ(st.st_mode & 077, 0u) << std::oct << st.st_mode;
+  EXPECT_EQ(st.st_uid, getuid());
 }
 
 TEST(SingleInstance, AStaleLockAfterACrashDoesNotBlockStartUp) {

@@ -137,6 +137,37 @@ TEST(DecodeDib, ReadsEveryStoredForm) {
   }
 }
 
+TEST(DecodeDib, MasksWithGapsStayWithinFullScale) {
+  // Masks of two runs each: only the lowest run counts, so an all-ones pixel
+  // is full scale in every channel, never past it.
+  std::vector<uint8_t> masks(12);
+  wrU32(masks.data(), 0, 0xF0F00000);
+  wrU32(masks.data(), 4, 0x000F0F00);
+  wrU32(masks.data(), 8, 0x000000A5);
+  DibPixels px;
+  ASSERT_TRUE(DecodeDib(Dib(1, 1, 32, kBiBitfields, Cat(masks, {0xFF, 0xFF, 0xFF, 0xFF})), px));
+  ASSERT_EQ(px.rgb.size(), 1u);
+  EXPECT_EQ(px.rgb[0], 0xFFFFFFu);
+}
+
+TEST(DecodeDib, RunLengthImagesLargerThanTheirDataCanFillAreRefused) {
+  // 281 bytes that claim 16 million by 2 pixels: refused before the pixels
+  // are allocated.
+  std::vector<uint8_t> data(281 - 40 - 64, 0);
+  data[data.size() - 1] = 1;  // end of picture
+  std::vector<uint8_t> hostile = Dib(16'000'000, 2, 4, kBiRle4, Cat(std::vector<uint8_t>(64), data),
+                                     16, static_cast<uint32_t>(data.size()));
+  ASSERT_EQ(hostile.size(), 281u);
+  EXPECT_TRUE(ReadDibInfo(hostile).valid);
+  DibPixels px;
+  EXPECT_FALSE(DecodeDib(hostile, px));
+  EXPECT_TRUE(px.rgb.empty());
+  // The same data over an image it can fill still decodes.
+  EXPECT_TRUE(DecodeDib(Dib(200, 200, 4, kBiRle4, Cat(std::vector<uint8_t>(64), data), 16,
+                            static_cast<uint32_t>(data.size())),
+                        px));
+}
+
 TEST(BitmapToDib, MakesA24BitBottomUpDib) {
   const uint32_t pixels[2 * 3] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF, 0x123456, 0};
   MemHandle dib = BitmapToDib({3, 2, reinterpret_cast<const uint8_t*>(pixels), 12});
@@ -204,6 +235,26 @@ TEST(WriteDibFile, Failures) {
   MemHandle good = Block(Dib(1, 1, 24, kBiRgb, {0, 0, 0, 0}));
   EXPECT_EQ(WriteDibFile(good, dir.file("no/such/folder/x.bmp")), kDibWriteFailed);
   MemFree(good);
+}
+
+// A core-header DIB writes no file, and an existing one stays as it was.
+TEST(WriteDibFile, TheCoreHeaderWritesNothing) {
+  test::TempDir dir;
+  std::vector<uint8_t> core(12 + 3 + 4);
+  wrU32(core.data(), 0, 12);
+  wrU16(core.data(), 4, 1);
+  wrU16(core.data(), 6, 1);
+  wrU16(core.data(), 8, 1);
+  wrU16(core.data(), 10, 24);
+  MemHandle dib = Block(core);
+  EXPECT_EQ(WriteDibFile(dib, dir.file("new.bmp")), kDibWritten);
+  EXPECT_FALSE(FileExists(dir.file("new.bmp")));
+  ASSERT_TRUE(WriteFileAtomically(dir.file("old.bmp"), "old", 3));
+  EXPECT_EQ(WriteDibFile(dib, dir.file("old.bmp")), kDibWritten);
+  std::string f;
+  ASSERT_TRUE(ReadWholeFile(dir.file("old.bmp"), f));
+  EXPECT_EQ(f, "old");
+  MemFree(dib);
 }
 
 }  // namespace

@@ -194,6 +194,66 @@ TEST_F(PictureTest, PendingImagesHangBelowTheirBoxesOnce) {
   EXPECT_EQ(loader.asked.size(), 2u);
 }
 
+// Photographs from a family file: 144 points on the longer side, at most 600
+// pixels kept; small images keep their pixels and are still sized.
+TEST_F(PictureTest, FittedPicturesAreSizedAndShrunk) {
+  test::ScopedUi ui;
+  test::TempDir dir;
+  const std::string handoff =
+      "LOGO\tTest\r\nTYPE\tDESC\r\nHOME\t1\r\nSTRT\tAnn\r\n"
+      "TITLE\tGEN\tID\tPARENT\tSPOUSE\tSEQU\tRLINK\tBOLD\tIMAGE\r\n"
+      "Ann\t1\t1\t0\t0\t1\t1\t1\t/p/tall.png\r\n"
+      "Bo\t2\t2\t1\t0\t2\t2\t1\t/p/wide.png\r\n"
+      "Cy\t2\t3\t1\t0\t3\t3\t1\t/p/small.png\r\n";
+  FileSpec location;
+  SplitPath(dir.file("family.ged"), location);
+  ASSERT_EQ(ImportHandoffBytes(handoff, location, PictureFit{144, 600}), kImportOk);
+  doc = CurrentDoc();
+  {
+    ListBinding list(doc.boxes());
+    for (int i = 0; i < 3; ++i) {
+      BoxRecord b(list[i]);
+      b.x() = 10 + 200 * i;
+      b.y() = 10;
+    }
+  }
+  FakeLoader loader;
+  loader.images["/p/tall.png"] = {1500, 3000};
+  loader.images["/p/wide.png"] = {900, 300};
+  loader.images["/p/small.png"] = {72, 36};
+  EXPECT_EQ(PlacePendingImages(handle, loader), 3);
+  struct Expected {
+    int32_t width, height, dibWidth, dibRows;
+  } expected[] = {{72, 144, 300, 600}, {144, 48, 600, 200}, {144, 72, 72, 36}};
+  ListBinding list(doc.pictures());
+  ASSERT_EQ(list.count(), 3);
+  for (int i = 0; i < 3; ++i) {
+    PictureRecord p(list[i]);
+    DibInfo info = DibInfoOf(p.pictureData());
+    EXPECT_EQ(p.width(), expected[i].width) << i;
+    EXPECT_EQ(p.height(), expected[i].height) << i;
+    EXPECT_EQ(info.width, expected[i].dibWidth) << i;
+    EXPECT_EQ(info.rows(), expected[i].dibRows) << i;
+  }
+  EXPECT_TRUE(ui.ui.messages.empty());
+}
+
+TEST(ShrinkDib, AveragesAndKeepsTheAspect) {
+  // Two columns, black and white: halved, the one pixel left is mid grey.
+  const uint32_t px[] = {0x000000, 0xFFFFFF, 0x000000, 0xFFFFFF};
+  MemHandle dib = BitmapToDib({2, 2, reinterpret_cast<const uint8_t*>(px), 8});
+  MemHandle small = ShrinkDib(dib, 1);
+  DibPixels out;
+  uint8_t* p = MemLock(small);
+  ASSERT_TRUE(DecodeDib({p, MemSize(small)}, out));
+  MemUnlock(small);
+  EXPECT_EQ(out.width, 1);
+  EXPECT_EQ(out.height, 1);
+  EXPECT_EQ(out.rgb[0], 0x7F7F7Fu);
+  MemFree(small);
+  MemFree(dib);
+}
+
 TEST(ImageErrors, TextsOfTheCodes) {
   EXPECT_EQ(ImageErrorText(-9), std::string("Invalid File Format"));
   EXPECT_EQ(ImageErrorText(-10), std::string("File Not Found"));

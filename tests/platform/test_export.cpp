@@ -4,8 +4,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
 #include <cstring>
+#include <map>
+#include <sstream>
 
 #include "app/export_cli.h"
 #include "app/headless.h"
@@ -20,11 +23,16 @@
 #include "platform/image_loader.h"
 #include "platform/png_export.h"
 #include "platform/qt_clipboard.h"
+#include "platform/qt_draw_context.h"
 #include "platform/qt_ports.h"
+#include "platform/qt_printing.h"
 #include "platform/reference_context.h"
 #include "print/export.h"
+#include "print/printer_settings.h"
+#include "render/palette.h"
 #include "render/render_pass.h"
 #include "render/surface.h"
+#include "render/text_block.h"
 #include "support/test_ports.h"
 #include "tree/start_commands.h"
 
@@ -411,11 +419,36 @@ TEST(QtImageLoader, ReadsImagesKeepingIndexedDepthAndRefusesBadOnes) {
     const uint32_t crc = crc32(c.data(), c.size());
     for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<uint8_t>(crc >> shift));
   };
-  chunk("IHDR", {0, 1, 0x86, 0xA0, 0, 1, 0x86, 0xA0, 8, 2, 0, 0, 0});  // 100,000 both ways
   const QByteArray z = qCompress(QByteArray(16, 0)).mid(4);
-  chunk("IDAT", std::vector<uint8_t>(z.begin(), z.end()));
-  chunk("IEND", {});
-  ASSERT_TRUE(WriteFileAtomically(dir.file("huge.png"), png.data(), png.size()));
+  // Headers claiming 100,000 and 8,000 pixels both ways, and 16 bytes of
+  // pixels: refused from the header, before any decoding.
+  for (auto [file, side] : {std::pair{"huge.png", 100000}, std::pair{"big.png", 8000}}) {
+    png = {0x89, 'P', 'N', 'G', 13, 10, 26, 10};
+    std::vector<uint8_t> ihdr = {0, 0, 0, 0, 0, 0, 0, 0, 8, 2, 0, 0, 0};
+    for (int i = 0; i < 4; ++i) ihdr[i] = ihdr[4 + i] = static_cast<uint8_t>(side >> (24 - 8 * i));
+    chunk("IHDR", ihdr);
+    chunk("IDAT", std::vector<uint8_t>(z.begin(), z.end()));
+    chunk("IEND", {});
+    ASSERT_TRUE(WriteFileAtomically(dir.file(file), png.data(), png.size()));
+  }
+  // Files cut short, which decoders would fill with grey; and whole ones,
+  // a progressive JPEG among them.
+  QImage photo(120, 90, QImage::Format_RGB32);
+  for (int y = 0; y < 90; ++y)
+    for (int x = 0; x < 120; ++x) photo.setPixel(x, y, qRgb(x * 2, y * 2, (x * y) % 256));
+  ASSERT_TRUE(photo.save(QString::fromStdString(dir.file("whole.png"))));
+  ASSERT_TRUE(photo.save(QString::fromStdString(dir.file("whole.jpg")), "JPEG", 90));
+  {
+    QImageWriter w(QString::fromStdString(dir.file("progressive.jpg")), "JPEG");
+    w.setProgressiveScanWrite(true);
+    ASSERT_TRUE(w.write(photo));
+  }
+  for (const char* name : {"whole.png", "whole.jpg"}) {
+    std::string f;
+    ASSERT_TRUE(ReadWholeFile(dir.file(name), f));
+    ASSERT_TRUE(
+        WriteFileAtomically(dir.file(std::string("cut-") + name), f.data(), f.size() * 2 / 3));
+  }
 
   QtImageLoader loader;
   LoadedImage red = loader.load(dir.file("red.png"));
@@ -438,12 +471,27 @@ TEST(QtImageLoader, ReadsImagesKeepingIndexedDepthAndRefusesBadOnes) {
   EXPECT_LE(DibInfoOf(blue.dib).bitCount, 8);
   MemFree(blue.dib);
 
+  for (const char* name : {"whole.png", "whole.jpg", "progressive.jpg"}) {
+    LoadedImage r = loader.load(dir.file(name));
+    EXPECT_EQ(r.code, kImageLoaded) << name << ": " << r.reason;
+    if (std::string(name) == "whole.png") {
+      // An opaque image keeps its colours exactly.
+      uint8_t* p = MemLock(r.dib);
+      ASSERT_TRUE(DecodeDib({p, MemSize(r.dib)}, px));
+      MemUnlock(r.dib);
+      EXPECT_EQ(px.rgb[20 * 120 + 10], (20u << 16) | (40u << 8) | 200u);
+    }
+    MemFree(r.dib);
+  }
   struct Case {
     const char* file;
     int code;
   } bad[] = {{"missing.jpg", kImageNotFound},
              {"text.png", kImageInvalidFormat},
              {"huge.png", kImageNoMemory},
+             {"big.png", kImageNoMemory},
+             {"cut-whole.png", kImageCantRead},
+             {"cut-whole.jpg", kImageCantRead},
              {"", kImageInvalidName}};
   for (const Case& c : bad) {
     LoadedImage r = loader.load(*c.file ? dir.file(c.file) : std::string());
@@ -480,4 +528,328 @@ TEST_F(ExportTest, PngStripsKeepTheBitmapsPixels) {
       EXPECT_LE(differ, rows == 0 ? 0 : 4) << "rows differing with strips of " << rows;
     }
   }
+}
+
+namespace {
+
+// Where LibreOffice is installed; empty when it is not.
+std::string Office() {
+  for (const char* p : {"/usr/bin/soffice", "/usr/bin/libreoffice"})
+    if (FileExists(p)) return p;
+  return {};
+}
+
+struct BoxPlace {
+  QRect chart;  // in points
+  QRgb fill;
+};
+
+}  // namespace
+
+// LibreOffice shows every tree kind's metafile whole: its rightmost and its
+// lowest box keep their fill and their text where the chart puts them. The
+// scale and place of the picture on LibreOffice's page come from the boxes
+// of the leftmost box's colour.
+TEST_F(ExportTest, LibreOfficeShowsTheWholeMetafileOfEveryTreeKind) {
+  const std::string office = Office();
+  if (office.empty()) GTEST_SKIP() << "LibreOffice is not installed";
+  const char* kinds[] = {"descendant", "pedigree", "siblings", "single_page_pedigree", "hourglass"};
+  std::map<std::string, std::vector<BoxPlace>> boxes;
+  std::string files;
+  for (const char* kind : kinds) {
+    MemHandle h = Sample(std::string(kind) + ".txt");
+    std::string error;
+    ASSERT_EQ(ExportChartFile(dir.file(std::string(kind) + ".emf"), h, error), 0) << error;
+    files += " " + dir.file(std::string(kind) + ".emf");
+    CurrentDocScope s(h);
+    ListBinding list(CurrentDoc().boxes());
+    for (int32_t i = 0; i < list.count(); ++i) {
+      BoxRecord b(list[i]);
+      if (b.textStyle().fillColor() == 102) continue;
+      const Rgb rgb = ResolveColor(Color(b.textStyle().fillColor()));
+      boxes[kind].push_back(
+          {QRect(b.x(), b.y(), b.width(), b.height()), qRgb(rgb.r, rgb.g, rgb.b)});
+    }
+    ASSERT_GT(boxes[kind].size(), 3u) << kind;
+  }
+  const std::string cmd = "HOME=" + dir.path() + " timeout 300 " + office +
+                          " --headless --convert-to png --outdir " + dir.path() + files +
+                          " >/dev/null 2>&1";
+  ASSERT_EQ(std::system(cmd.c_str()), 0);
+
+  for (const char* kind : kinds) {
+    SCOPED_TRACE(kind);
+    QImage png = QImage(QString::fromStdString(dir.file(std::string(kind) + ".png")))
+                     .convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(png.isNull());
+    const std::vector<BoxPlace>& all = boxes[kind];
+    auto inkBounds = [&](QRgb fill) {
+      QRect r;
+      for (int y = 0; y < png.height(); ++y)
+        for (int x = 0; x < png.width(); ++x)
+          if ((png.pixel(x, y) & 0xFFFFFF) == (fill & 0xFFFFFF)) r |= QRect(x, y, 1, 1);
+      return r;
+    };
+    const BoxPlace* left = &all[0];
+    for (const BoxPlace& b : all)
+      if (b.chart.left() < left->chart.left()) left = &b;
+    QRect chartBounds, pngBounds = inkBounds(left->fill);
+    for (const BoxPlace& b : all)
+      if (b.fill == left->fill) chartBounds |= b.chart;
+    ASSERT_FALSE(pngBounds.isEmpty()) << "no box of the leftmost colour shows";
+    const double scale = double(pngBounds.width()) / chartBounds.width();
+    const double ox = pngBounds.left() - scale * chartBounds.left();
+    const double oy = pngBounds.top() - scale * chartBounds.top();
+    auto map = [&](double x, double y) {
+      return QPoint(int(std::lround(ox + scale * x)), int(std::lround(oy + scale * y)));
+    };
+
+    const BoxPlace *right = &all[0], *bottom = &all[0];
+    for (const BoxPlace& b : all) {
+      if (b.chart.right() > right->chart.right()) right = &b;
+      if (b.chart.bottom() > bottom->chart.bottom()) bottom = &b;
+    }
+    for (const BoxPlace* b : {right, bottom}) {
+      const QRect& c = b->chart;
+      // Its fill at its middle, and the ink of its first line's text.
+      const QPoint middle = map(c.center().x(), c.bottom() - 2);
+      ASSERT_TRUE(png.rect().contains(middle)) << middle.x() << "," << middle.y();
+      int fill = 0, ink = 0;
+      const QPoint a = map(c.left() + 3, c.top() + 2), z = map(c.right() - 3, c.bottom() - 2);
+      for (int y = a.y(); y <= z.y(); ++y)
+        for (int x = a.x(); x <= z.x(); ++x) {
+          const QRgb p =
+              png.pixel(std::clamp(x, 0, png.width() - 1), std::clamp(y, 0, png.height() - 1));
+          fill += (p & 0xFFFFFF) == (b->fill & 0xFFFFFF);
+          ink += qGray(p) < 100;
+        }
+      const int area = (z.x() - a.x() + 1) * (z.y() - a.y() + 1);
+      EXPECT_GT(fill, area / 3) << "box at " << c.x() << "," << c.y();
+      EXPECT_GT(ink, area / 40) << "text of the box at " << c.x() << "," << c.y();
+    }
+  }
+}
+
+// The metafile's frame reaches past the last box's border and shadow.
+TEST_F(ExportTest, TheMetafileFrameHasRoomForTheLastShadow) {
+  struct Case {
+    int16_t border, shadow;
+    int32_t room;
+  } cases[] = {{-1, 0, 5}, {-1, 2, 5}, {2, 7, 10}, {1, 7, 9}};
+  for (const Case& c : cases) {
+    MemHandle h = Plain(540, 720, 100, 200);
+    CurrentDocScope s(h);
+    {
+      ListBinding list(CurrentDoc().boxes());
+      BoxRecord b(list[0]);
+      b.borderWidth() = c.border;
+      b.borderColor() = 117;
+      b.shadowDepth() = c.shadow;
+    }
+    EXPECT_EQ(MetafilePassSize(), (Size{160 + c.room, 220 + c.room}))
+        << c.border << " " << c.shadow;
+  }
+}
+
+namespace {
+
+// What a command prints; empty when it cannot be run.
+std::string Output(const std::string& cmd) {
+  std::string out;
+  if (std::FILE* p = popen(cmd.c_str(), "r")) {
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+  }
+  return out;
+}
+
+}  // namespace
+
+// Turned to landscape in its page setup, a chart prints on landscape pages
+// of its printer's paper, as pdfinfo reads them.
+TEST_F(ExportTest, ALandscapeChartGoesOnLandscapePagesOfItsPaper) {
+  if (!FileExists("/usr/bin/pdfinfo")) GTEST_SKIP() << "pdfinfo is not installed";
+  MemHandle h = Sample("descendant.txt");
+  PrinterMode mode;
+  {
+    CurrentDocScope s(h);
+    ChartDocRef doc = CurrentDoc();
+    PrinterBlock block = PrinterBlockOf(doc);
+    uint8_t* dm = MemLock(block.devMode());
+    ASSERT_NE(dm, nullptr);
+    wrI16(dm, kDmOrientation, kLandscape);
+    MemUnlock(block.devMode());
+    ASSERT_TRUE(ReadDevMode(block.devMode(), mode));
+    PrinterCaps caps;
+    ASSERT_TRUE(printerPort().printerCaps(mode, caps));
+    ReadPrinterMetrics(caps, block);
+    CompleteChartPrinter(doc);
+    ASSERT_GT(doc.pageWidth(), doc.pageHeight());
+  }
+  int16_t paperW = mode.paperWidth, paperL = mode.paperLength;
+  PaperSizeOfCode(mode.paperSize, paperW, paperL);
+  std::string error;
+  ASSERT_EQ(ExportChartFile(dir.file("wide.pdf"), h, error), 0) << error;
+  const std::string info = Output("pdfinfo -f 1 -l 1000 " + dir.file("wide.pdf") + " 2>&1");
+  int pages = 0;
+  std::istringstream lines(info);
+  for (std::string line; std::getline(lines, line);) {
+    double w = 0, hgt = 0;
+    if (std::sscanf(line.c_str(), "Page %*d size: %lf x %lf", &w, &hgt) != 2) continue;
+    EXPECT_NEAR(w, paperL * 72 / 254.0, 1.0);  // the paper's length runs across
+    EXPECT_NEAR(hgt, paperW * 72 / 254.0, 1.0);
+    ++pages;
+  }
+  EXPECT_GT(pages, 0) << info;
+}
+
+// Every person's full name is one string in the SVG, placed character by
+// character at the measured advances, and in the text pdftotext reads from
+// the PDF (for every box that one page shows whole: a name across a page
+// edge is cut on paper too).
+TEST_F(ExportTest, NamesAreWholeStringsInSvgAndPdf) {
+  const bool pdftotext = FileExists("/usr/bin/pdftotext");
+  size_t pdfNames = 0;
+  for (const char* kind : {"descendant", "pedigree", "siblings", "hourglass"}) {
+    SCOPED_TRACE(kind);
+    MemHandle h = Sample(std::string(kind) + ".txt");
+    struct Name {
+      std::string text;
+      int32_t width;
+      bool onOnePage;
+    };
+    std::vector<Name> names;
+    {
+      CurrentDocScope s(h);
+      ChartDocRef doc = CurrentDoc();
+      const int32_t pw = doc.pageWidth(), ph = doc.pageHeight();
+      const int32_t stepX = pw - doc.pageSetup().overlap(), stepY = ph - doc.pageSetup().overlap();
+      auto within = [](int32_t at, int32_t size, int32_t step, int32_t page) {
+        const int32_t first = at / step;
+        return at + size <= first * step + page;
+      };
+      ListBinding list(doc.boxes());
+      for (int32_t i = 0; i < list.count(); ++i) {
+        BoxRecord b(list[i]);
+        std::string_view text = RecordText(list[i], kBoxFixedSize);
+        names.push_back(
+            {std::string(text.substr(0, text.find('\r'))), b.textStyle().lineWidths(0) - 8,
+             within(b.x(), b.width(), stepX, pw) && within(b.y(), b.height(), stepY, ph)});
+      }
+    }
+    ASSERT_GT(names.size(), 5u);
+    std::string error;
+    ASSERT_EQ(ExportChartFile(dir.file("n.svg"), h, error), 0) << error;
+    ASSERT_EQ(ExportChartFile(dir.file("n.pdf"), h, error), 0) << error;
+    const QString svg = QString::fromUtf8(QByteArray::fromStdString(Read(dir.file("n.svg"))));
+    const QString pdfText =
+        pdftotext ? QString::fromUtf8(QByteArray::fromStdString(
+                        Output("pdftotext -enc UTF-8 " + dir.file("n.pdf") + " - 2>/dev/null")))
+                  : QString();
+    for (const Name& n : names) {
+      const QString name = StringFromAnsi(n.text);
+      SCOPED_TRACE(n.text);
+      const qsizetype at = svg.indexOf(">" + name.toHtmlEscaped() + "</text>");
+      ASSERT_GE(at, 0);
+      // x="x0 x1 ...": a position for every character, all within the
+      // line's measured width.
+      const qsizetype start = svg.lastIndexOf("<text ", at);
+      const QString tag = svg.mid(start, at - start);
+      const qsizetype x = tag.indexOf(" x=\"");
+      const QStringList xs = tag.mid(x + 4, tag.indexOf('"', x + 4) - x - 4).split(' ');
+      EXPECT_EQ(xs.size(), name.size());
+      EXPECT_LT(xs.back().toInt() - xs.front().toInt(), n.width);
+      if (pdftotext && n.onOnePage) {
+        EXPECT_TRUE(pdfText.contains(name));
+        ++pdfNames;
+      }
+    }
+    EXPECT_EQ(svg.count("<text "), svg.count("</text>"));
+  }
+  if (pdftotext) {
+    EXPECT_GT(pdfNames, 40u);
+  }
+}
+
+// A page's text layer holds only what the page shows: a box on the second
+// page across leaves no text on the first.
+TEST_F(ExportTest, APdfPageHoldsNoTextOfItsNeighbours) {
+  if (!FileExists("/usr/bin/pdftotext")) GTEST_SKIP() << "pdftotext is not installed";
+  MemHandle h = Plain(540, 720, 560, 100);  // 2 pages across, the box on the second
+  {
+    CurrentDocScope s(h);
+    ListBinding list(CurrentDoc().boxes());
+    MeasureBox(BoxRecord(list[0]));
+  }
+  std::string error;
+  ASSERT_EQ(ExportChartFile(dir.file("two.pdf"), h, error), 0) << error;
+  const std::string file = dir.file("two.pdf");
+  EXPECT_EQ(Output("pdftotext -f 1 -l 1 " + file + " - 2>/dev/null").find("Ann"),
+            std::string::npos);
+  EXPECT_NE(Output("pdftotext -f 2 -l 2 " + file + " - 2>/dev/null").find("Ann"),
+            std::string::npos);
+}
+
+// A picture across four pages goes into the PDF and the print job once,
+// and each page shows it.
+TEST_F(ExportTest, APictureIsEmbeddedOnceInAPdfAndAPrintJob) {
+  MemHandle h = Plain(540, 720, 10, 10);
+  {
+    CurrentDocScope s(h);
+    ChartDocRef doc = CurrentDoc();
+    // 654 x 600, red above green, across the corner of the first four pages.
+    const int32_t w = 654, ht = 600;
+    std::vector<uint32_t> rgb(static_cast<size_t>(w) * ht);
+    for (int32_t y = 0; y < ht; ++y)
+      std::fill_n(rgb.begin() + static_cast<ptrdiff_t>(y) * w, w,
+                  y < ht / 2 ? 0xFF0000u : 0x00FF00u);
+    uint8_t buf[kPictureFixedSize] = {};
+    PictureRecord pic(buf);
+    NewPictureRecord(pic, 0, 0);
+    pic.x() = 540 - w / 2;
+    pic.y() = 720 - ht / 2;
+    pic.width() = w;
+    pic.height() = ht;
+    pic.pictureData() =
+        BitmapToDib({w, ht, reinterpret_cast<const uint8_t*>(rgb.data()), ptrdiff_t{w} * 4});
+    ASSERT_TRUE(ListPut(doc.pictures(), 0, buf, kPictureFixedSize, ""));
+  }
+  auto images = [](const std::string& pdf) {
+    size_t n = 0;
+    for (size_t at = pdf.find("/Subtype /Image"); at != std::string::npos;
+         at = pdf.find("/Subtype /Image", at + 1))
+      ++n;
+    return n;
+  };
+  std::string error;
+  ASSERT_EQ(ExportChartFile(dir.file("pic.pdf"), h, error), 0) << error;
+  EXPECT_EQ(images(Read(dir.file("pic.pdf"))), 1u);
+  // A print job on the PDF printer embeds it once as well.
+  {
+    CurrentDocScope s(h);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(dir.file("printed.pdf")));
+    QtPrintJob job(printer);
+    EXPECT_EQ(PrintChart(job), 4);  // sheets printed
+  }
+  EXPECT_EQ(images(Read(dir.file("printed.pdf"))), 1u);
+  if (!FileExists("/usr/bin/pdftoppm")) return;
+  // Pages 1 (top left) and 2 (below it) at 36 dpi: red near the bottom right
+  // of the first, green near the top right of the second.
+  ASSERT_EQ(
+      std::system(("pdftoppm -r 36 -png " + dir.file("pic.pdf") + " " + dir.file("page")).c_str()),
+      0);
+  QImage first(QString::fromStdString(dir.file("page-1.png")));
+  QImage second(QString::fromStdString(dir.file("page-2.png")));
+  ASSERT_FALSE(first.isNull());
+  ASSERT_FALSE(second.isNull());
+  const QRgb red = first.pixel(first.width() - 20, first.height() - 20);
+  const QRgb green = second.pixel(second.width() - 20, 20);
+  EXPECT_GT(qRed(red), 200);
+  EXPECT_LT(qGreen(red), 60);
+  EXPECT_GT(qGreen(green), 200);
+  EXPECT_LT(qRed(green), 60);
 }

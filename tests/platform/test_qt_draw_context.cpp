@@ -2,16 +2,21 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QPageSize>
 #include <QPdfWriter>
 #include <QSvgGenerator>
+#include <QSvgRenderer>
+#include <cstdlib>
 
 #include "document/chart_doc.h"
 #include "document/preferences.h"
+#include "foundation/bytes.h"
 #include "platform/qt_draw_context.h"
 #include "platform/reference_context.h"
 #include "render/font_state.h"
 #include "render/surface.h"
 #include "render/text_block.h"
+#include "support/dib_kinds.h"
 #include "support/test_ports.h"
 
 using namespace q;
@@ -270,4 +275,193 @@ TEST(QtPixels, VectorDevicesTakeTheSameCalls) {
   EXPECT_GT(svgBytes.data().size(), 200);
   EXPECT_TRUE(svgBytes.data().contains("<svg"));
   EXPECT_TRUE(pdfBytes.data().startsWith("%PDF"));
+}
+
+namespace {
+
+MemHandle Block(const std::vector<uint8_t>& bytes) {
+  MemHandle h = MemAlloc(static_cast<uint32_t>(bytes.size()));
+  std::copy(bytes.begin(), bytes.end(), MemLock(h));
+  MemUnlock(h);
+  return h;
+}
+
+}  // namespace
+
+// Every stored form shows its four colours, drawn from a picture block and
+// from plain bytes, on a pixel device and on a point device at 2 pixels per
+// point.
+TEST(QtPictures, EveryDibKindShowsItsColours) {
+  for (const test::DibKind& kind : test::DibKinds()) {
+    SCOPED_TRACE(kind.name);
+    MemHandle block = Block(kind.bytes);
+    Canvas c(40, 20);
+    c.dc->drawDibBlock({0, 0, 8, 8}, block, {0, 0, 2, 2});
+    c.dc->drawDib({10, 0, 18, 8}, kind.bytes, {0, 0, 2, 2});
+    c.finish();
+    QImage fine(40, 40, QImage::Format_RGB32);
+    fine.fill(Qt::white);
+    fine.setDotsPerMeterX(5669);  // 144 dpi
+    fine.setDotsPerMeterY(5669);
+    {
+      QPainter p(&fine);
+      QtDrawContext points(&p, 72);
+      points.drawDibBlock({2, 2, 10, 10}, block, {0, 0, 2, 2});
+    }
+    for (int left : {0, 10}) {
+      EXPECT_EQ(c.at(left + 1, 1), kind.colors[0]);
+      EXPECT_EQ(c.at(left + 6, 1), kind.colors[1]);
+      EXPECT_EQ(c.at(left + 1, 6), kind.colors[2]);
+      EXPECT_EQ(c.at(left + 7, 7), kind.colors[3]);
+      EXPECT_EQ(c.at(left + 8, 8), 0xFFFFFFu);
+    }
+    EXPECT_EQ(fine.pixel(4, 4) & 0xFFFFFF, kind.colors[0]);
+    EXPECT_EQ(fine.pixel(19, 4) & 0xFFFFFF, kind.colors[1]);
+    EXPECT_EQ(fine.pixel(4, 19) & 0xFFFFFF, kind.colors[2]);
+    EXPECT_EQ(fine.pixel(19, 19) & 0xFFFFFF, kind.colors[3]);
+    EXPECT_EQ(fine.pixel(20, 20) & 0xFFFFFF, 0xFFFFFFu);
+    MemFree(block);
+  }
+}
+
+// A picture block is converted once for each size it shows at, and again
+// only when the block changes.
+TEST(QtPictures, APictureIsConvertedOncePerBlockAndSize) {
+  const std::vector<test::DibKind> kinds = test::DibKinds();
+  MemHandle block = Block(kinds[1].bytes);
+  const uint64_t before = PictureConversions();
+  for (int i = 0; i < 3; ++i) {
+    Canvas c;
+    c.dc->drawDibBlock({0, 0, 8, 8}, block, {0, 0, 2, 2});
+  }
+  EXPECT_EQ(PictureConversions() - before, 1u);
+  {
+    Canvas c;
+    c.dc->drawDibBlock({0, 0, 16, 16}, block, {0, 0, 2, 2});
+    c.dc->drawDibBlock({20, 0, 36, 16}, block, {0, 0, 2, 2});
+  }
+  EXPECT_EQ(PictureConversions() - before, 2u);
+  // A block keeps its two sizes used last: resized once more, the first
+  // size is made again when it comes back, the second is still there.
+  {
+    Canvas c;
+    c.dc->drawDibBlock({0, 0, 24, 24}, block, {0, 0, 2, 2});
+    c.dc->drawDibBlock({0, 0, 16, 16}, block, {0, 0, 2, 2});
+    EXPECT_EQ(PictureConversions() - before, 3u);
+    c.dc->drawDibBlock({0, 0, 8, 8}, block, {0, 0, 2, 2});
+    EXPECT_EQ(PictureConversions() - before, 4u);
+  }
+
+  // Freed and allocated again, the handle comes back with other contents.
+  MemFree(block);
+  MemHandle other = Block(kinds[0].bytes);
+  ASSERT_EQ(other, block);
+  Canvas c;
+  c.dc->drawDibBlock({0, 0, 8, 8}, other, {0, 0, 2, 2});
+  c.finish();
+  EXPECT_EQ(PictureConversions() - before, 5u);
+  EXPECT_EQ(c.at(6, 1), kinds[0].colors[1]);
+  MemFree(other);
+}
+
+// A 1-bit 16384 x 16000 picture (32 MB) would be a 1 GiB image at full
+// size: shrunk it is made at the size it shows, and at full size only the
+// part on the device is made, in bands.
+TEST(QtPictures, AHugeOneBitPictureDrawsWithoutAFullSizeImage) {
+  const int32_t w = 16384, h = 16000, stride = w / 8;
+  std::vector<uint8_t> head(40 + 8, 0);
+  wrU32(head.data(), 0, 40);
+  wrI32(head.data(), 4, w);
+  wrI32(head.data(), 8, h);
+  wrU16(head.data(), 12, 1);
+  wrU16(head.data(), 14, 1);
+  wrU32(head.data(), 32, 2);
+  head[40] = head[41] = head[42] = 255;  // entry 0 white, entry 1 black
+  MemHandle block = MemAlloc(static_cast<uint32_t>(head.size() + size_t{stride} * h));
+  ASSERT_NE(block, 0u);
+  uint8_t* p = MemLock(block);
+  std::copy(head.begin(), head.end(), p);
+  for (int32_t y = 0; y < h; ++y)
+    std::fill_n(p + head.size() + size_t{stride} * y, stride / 2, 0xFF);
+  MemUnlock(block);
+
+  Canvas shrunk(300, 200);
+  shrunk.dc->drawDibBlock({0, 0, 300, 200}, block, {0, 0, w, h});
+  shrunk.finish();
+  EXPECT_EQ(shrunk.at(149, 100), 0u);
+  EXPECT_EQ(shrunk.at(150, 100), 0xFFFFFFu);
+
+  Canvas full(200, 100);
+  full.dc->drawDibBlock({-8100, -50, -8100 + w, -50 + h}, block, {0, 0, w, h});
+  full.finish();
+  EXPECT_EQ(full.at(0, 0), 0u);
+  EXPECT_EQ(full.at(91, 99), 0u);
+  EXPECT_EQ(full.at(92, 0), 0xFFFFFFu);
+  EXPECT_EQ(full.at(199, 99), 0xFFFFFFu);
+  MemFree(block);
+}
+
+// The same pictures on the vector devices: an SVG drawing read back by Qt's
+// renderer, and a PDF page rasterised by pdftoppm, show every form's colours.
+TEST(QtPictures, EveryDibKindShowsItsColoursInSvgAndPdf) {
+  const std::vector<test::DibKind> kinds = test::DibKinds();
+  const int w = static_cast<int>(kinds.size()) * 30;
+  std::vector<MemHandle> blocks;
+  for (const test::DibKind& k : kinds) blocks.push_back(Block(k.bytes));
+  auto drawAll = [&](QPaintDevice* dev) {
+    QPainter p(dev);
+    QtDrawContext dc(&p, 72);
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      const int32_t x = static_cast<int32_t>(i) * 30;
+      dc.drawDibBlock({x, 0, x + 20, 20}, blocks[i], {0, 0, 2, 2});
+    }
+  };
+  auto check = [&](const QImage& image, const char* device) {
+    for (size_t i = 0; i < kinds.size(); ++i) {
+      SCOPED_TRACE(std::string(device) + " " + kinds[i].name);
+      const int x = static_cast<int>(i) * 30;
+      EXPECT_EQ(image.pixel(x + 5, 5) & 0xFFFFFF, kinds[i].colors[0]);
+      EXPECT_EQ(image.pixel(x + 15, 5) & 0xFFFFFF, kinds[i].colors[1]);
+      EXPECT_EQ(image.pixel(x + 5, 15) & 0xFFFFFF, kinds[i].colors[2]);
+      EXPECT_EQ(image.pixel(x + 15, 15) & 0xFFFFFF, kinds[i].colors[3]);
+    }
+  };
+
+  QBuffer svgBytes;
+  svgBytes.open(QIODevice::WriteOnly);
+  {
+    QSvgGenerator svg;
+    svg.setOutputDevice(&svgBytes);
+    svg.setSize(QSize(w, 20));
+    svg.setViewBox(QRect(0, 0, w, 20));
+    svg.setResolution(72);
+    drawAll(&svg);
+  }
+  QSvgRenderer renderer(svgBytes.data());
+  ASSERT_TRUE(renderer.isValid());
+  QImage fromSvg(w, 20, QImage::Format_RGB32);
+  fromSvg.fill(Qt::white);
+  {
+    QPainter p(&fromSvg);
+    renderer.render(&p, QRectF(0, 0, w, 20));
+  }
+  check(fromSvg, "SVG");
+
+  if (std::system("command -v pdftoppm >/dev/null 2>&1") == 0) {
+    test::TempDir dir;
+    {
+      QPdfWriter pdf(QString::fromStdString(dir.file("kinds.pdf")));
+      pdf.setResolution(72);
+      pdf.setPageSize(QPageSize(QSizeF(w, 20), QPageSize::Point, QString(), QPageSize::ExactMatch));
+      pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+      drawAll(&pdf);
+    }
+    const std::string cmd =
+        "pdftoppm -r 72 -png -singlefile " + dir.file("kinds.pdf") + " " + dir.file("kinds");
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    QImage fromPdf(QString::fromStdString(dir.file("kinds.png")));
+    ASSERT_FALSE(fromPdf.isNull());
+    check(fromPdf.convertToFormat(QImage::Format_RGB32), "PDF");
+  }
+  for (MemHandle b : blocks) MemFree(b);
 }

@@ -223,6 +223,23 @@ TEST_F(PrintChartTest, TheJobShowsItsPagesAndStopsOnEsc) {
   EXPECT_EQ(doc.printFlag(), 0);
 }
 
+TEST_F(PrintChartTest, AJobOfMoreSheetsThanOnePrintsIsRefusedBeforeItStarts) {
+  doc.pageWidth() = 540;
+  doc.pageHeight() = 720;
+  // Boxes far apart: some 1.6 million pages across and 1.1 million down.
+  AddBox(20, 20, 60, 20, "near");
+  AddBox(900'000'000, 800'000'000, 60, 20, "far");
+  RecordingJob job;
+  EXPECT_EQ(PrintChart(job), -1);
+  EXPECT_TRUE(job.name.empty());  // never begun
+  EXPECT_TRUE(job.pages.empty());
+  ASSERT_EQ(messages.ui.messages.size(), 1u);
+  EXPECT_EQ(messages.ui.messages[0].number, kMsgPrintTooLarge);
+  EXPECT_TRUE(PrintJobTooLarge(1000, 1000, 2));
+  EXPECT_FALSE(PrintJobTooLarge(1000, 1000, 1));
+  EXPECT_TRUE(PrintJobTooLarge(uint64_t{1} << 32, uint64_t{1} << 32, 1));
+}
+
 }  // namespace
 
 namespace {

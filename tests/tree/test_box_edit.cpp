@@ -2,11 +2,14 @@
 
 #include <random>
 
+#include "document/build_doc.h"
+#include "document/chart_file.h"
 #include "document/records.h"
 #include "foundation/messages.h"
 #include "support/test_ports.h"
 #include "tree/adjust.h"
 #include "tree/box_edit.h"
+#include "tree/start_commands.h"
 #include "tree/tree_fixture.h"
 #include "tree/undo.h"
 
@@ -379,4 +382,116 @@ TEST(BoxAdd, CancelledDialogRemovesTheNewPerson) {
   EXPECT_EQ(AddPersonNextTo(3), -1);
   EXPECT_EQ(c.count(), 4);
   SetEditBoxDialog(nullptr);
+}
+
+TEST(BoxDrag, PedigreeBranchIsTheBoxWithItsAncestors) {
+  ScopedUi ui;
+  // Child 0; its father 1 and mother 2; their fathers 3 and 4.
+  std::vector<BoxSpec> s(5);
+  s[0] = {.gen = 0, .father = 1, .mother = 2, .x0 = 10, .y0 = 100};
+  s[1] = {.gen = 1, .father = 3, .x0 = 100, .y0 = 50};
+  s[2] = {.gen = 1, .father = 4, .x0 = 100, .y0 = 150};
+  s[3] = {.gen = 2, .x0 = 200, .y0 = 30};
+  s[4] = {.gen = 2, .x0 = 200, .y0 = 170};
+  for (uint16_t kind : {kPedigree, kSinglePagePedigree, kPedigreeWithSiblings}) {
+    SCOPED_TRACE(kind);
+    ChartDoc c(kind, s, 3);
+    c.doc().dragMode() = kDragBranch;
+    // The father lands clear below the mother; his father lands on hers.
+    EXPECT_EQ(DragBox(1, 0, 140, false, false), DragResult::Refused);
+    EXPECT_EQ(ui.ui.messages.back().number, kMsgOverlap);
+    EXPECT_EQ(c.box(1).y, 50);
+    EXPECT_EQ(c.box(3).y, 30);
+    // Clear of everything, the branch moves as one.
+    EXPECT_EQ(DragBox(1, 0, -20, false, false), DragResult::Moved);
+    EXPECT_EQ(c.box(1).y, 30);
+    EXPECT_EQ(c.box(3).y, 10);
+  }
+}
+
+TEST(BoxDrag, LinksThatLoopEndEveryWalk) {
+  ScopedUi ui;
+  TempDir dir;
+  FileSpec file;
+  ASSERT_TRUE(SplitPath(dir.file("loop.cht"), file));
+  // Boxes 1 and 2 name each other: as parents in a Descendant chart, as
+  // fathers in a Pedigree.
+  struct Case {
+    uint16_t kind;
+    std::vector<BoxSpec> boxes;
+  } cases[] = {
+      {kDescendant,
+       {{.x0 = 10, .y0 = 10},
+        {.gen = 1, .parent = 2, .x0 = 10, .y0 = 100},
+        {.gen = 2, .parent = 1, .x0 = 10, .y0 = 200}}},
+      {kPedigree,
+       {{.father = 1, .x0 = 10, .y0 = 10},
+        {.gen = 1, .father = 2, .x0 = 100, .y0 = 10},
+        {.gen = 2, .father = 1, .x0 = 200, .y0 = 10}}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.kind);
+    ChartDoc c(k.kind, k.boxes, 1);
+    // Saved and opened again, as a chart file that holds such links.
+    ASSERT_TRUE(SaveChartFile(file));
+    ASSERT_EQ(ReadChartFile(file), 0);
+    ASSERT_EQ(c.count(), 3);
+    c.doc().dragMode() = kDragBranch;
+    EXPECT_EQ(DragBox(1, 0, 300, false, false), DragResult::Moved);
+    EXPECT_EQ(c.box(1).y, k.kind == kDescendant ? 400 : 310);
+    EXPECT_EQ(c.box(2).y, k.kind == kDescendant ? 500 : 310);
+    EXPECT_EQ(c.box(0).y, 10);
+    EXPECT_NE(BoxesToDelete(1).size(), 0u);
+    Squeeze();
+    EXPECT_TRUE(DeleteBoxCommand(1));
+  }
+}
+
+TEST(BoxDrag, AHandOffFileWhoseLinksLoopOpensAndADragSaysWhy) {
+  ScopedUi ui;
+  TempDir dir;
+  // The pedigree sample with Josef's father made his own daughter.
+  std::string text;
+  ASSERT_TRUE(ReadWholeFile(SourceDir() + "/samples/pedigree.txt", text));
+  const size_t at = text.find("\t302\t304\t");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 9, "\t302\t301\t");
+  const std::string path = dir.file("loop.txt");
+  ASSERT_TRUE(WriteFileAtomically(path, text.data(), text.size()));
+
+  MemHandle doc = 0;
+  ASSERT_EQ(BuildDocumentFromHandoff(path, doc), 0);
+  ChartDocRef d = CurrentDoc();
+  EXPECT_EQ(RunStartCommand(StartCommandForKind(d.chartKind())), 1);
+  EXPECT_EQ(d.orientation(), 0);  // the layout was refused; the chart is open
+  const int32_t y = [&] {
+    ListBinding b(d.boxes());
+    return BoxRecord(b[1]).y();
+  }();
+  EXPECT_EQ(DragBox(1, 0, 50, false, false), DragResult::NotLaidOut);
+  ASSERT_FALSE(ui.ui.messages.empty());
+  EXPECT_EQ(ui.ui.messages.back().number, kMsgNotLaidOut);
+  EXPECT_NE(ui.ui.messages.back().text.find("go round in a circle"), std::string::npos)
+      << ui.ui.messages.back().text;
+  {
+    ListBinding b(d.boxes());
+    EXPECT_EQ(BoxRecord(b[1]).y(), y);
+  }
+  SetCurrentDoc(0);
+  DestroyChartDoc(doc);
+}
+
+TEST(BoxDrag, CoordinatesNearTheLimitStayInRange) {
+  ScopedUi ui;
+  constexpr int32_t kFar = INT32_MAX - 40;
+  ChartDoc c(kDescendant, {{.x0 = 10, .y0 = 10}, {.gen = 1, .parent = 0, .x0 = kFar, .y0 = kFar}},
+             1);
+  c.doc().dragMode() = kDragSingle;
+  EXPECT_EQ(DragBox(1, 100, 100, true, false), DragResult::Moved);
+  EXPECT_EQ(c.box(1).x, INT32_MAX);
+  EXPECT_EQ(c.box(1).y, INT32_MAX);
+  // A person added beside a box at the edge is kept inside the range too.
+  int32_t added = AddPersonNextTo(1);
+  ASSERT_GE(added, 0);
+  EXPECT_LE(int64_t{c.box(added).x}, INT32_MAX);
 }

@@ -134,6 +134,22 @@ TEST(FinishLayout, ChartsThatCannotBeLaidOutAreRefusedUntouched) {
   hundred.gen = 100;
   BoxSpec farSlot;  // 2^40 slots do not fit in chart coordinates
   farSlot.gen = 40;
+  // Pedigree links that form a descendant tree's shape: ancestors reached
+  // along many paths move once per path, far past the chart's coordinates.
+  const int levels[20] = {0, 1, 7, 4, 0, 0, 2, 7, 5, 5, 0, 4, 7, 3, 6, 1, 3, 4, 1, 6};
+  const int links[20][2] = {{0, 0}, {1, 1}, {2, 1},  {2, 1},   {2, 3},   {2, 5},  {0, 3},
+                            {4, 5}, {4, 5}, {4, 4},  {4, 9},   {3, 6},   {11, 5}, {9, 3},
+                            {8, 7}, {7, 8}, {3, 15}, {13, 17}, {10, 14}, {0, 9}};
+  std::vector<BoxSpec> overflowing(20);
+  for (int i = 0; i < 20; ++i) {
+    overflowing[i].gen = static_cast<int16_t>(levels[i]);
+    overflowing[i].father = links[i][0] - 1;
+    overflowing[i].mother = links[i][1] - 1;
+    overflowing[i].seq = i + 1;
+  }
+  // A row wider than any chart may be (widths are 16-bit, so it takes many).
+  std::vector<BoxSpec> wideRow(36000);
+  for (BoxSpec& b : wideRow) b.w = 30000;
   struct Case {
     const char* name;
     uint16_t kind;
@@ -149,6 +165,9 @@ TEST(FinishLayout, ChartsThatCannotBeLaidOutAreRefusedUntouched) {
       {"hourglass columns", 6, {hundred}, kLeftToRight, "100"},
       {"waterfall", 1, {loopA, loopB}, kWaterfall, "circle"},
       {"slot layout", 4, {BoxSpec{}, farSlot}, kLeftToRight, "place of its own"},
+      {"sibling overflow", 7, overflowing, kLeftToRight, "1,000,000,000 points"},
+      {"row too wide", 1, wideRow, kTopToBottom, "1,000,000,000 points"},
+      {"hourglass row too wide", 6, wideRow, kTopToBottom, "1,000,000,000 points"},
   };
   for (const Case& c : cases) {
     test::ScopedUi ui;
@@ -159,8 +178,9 @@ TEST(FinishLayout, ChartsThatCannotBeLaidOutAreRefusedUntouched) {
     ASSERT_EQ(RunLayoutCommand(c.orientation, false, false), 1) << c.name;
     EXPECT_EQ(chart.listBytes(), before) << c.name;
     EXPECT_EQ(chart.doc().orientation(), 2) << c.name;
+    EXPECT_EQ(chart.doc().trimMode(), 0) << c.name;
     EXPECT_EQ(chart.doc().undo(), previousUndo) << c.name;
-    EXPECT_TRUE(ui.ui.progressOpened.empty()) << c.name;
+    EXPECT_LE(ui.ui.progressOpened.size(), 1u) << c.name;  // refused before or after the run
     ASSERT_EQ(ui.ui.messages.size(), 1u) << c.name;
     EXPECT_NE(ui.ui.messages[0].text.find(c.words), std::string::npos) << ui.ui.messages[0].text;
   }

@@ -1,0 +1,159 @@
+#include "platform/chart_exports.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+#include <algorithm>
+#include <cctype>
+
+#include "document/chart_doc.h"
+#include "foundation/files.h"
+#include "foundation/messages.h"
+#include "platform/png_export.h"
+#include "platform/qt_draw_context.h"
+#include "platform/qt_printing.h"
+#include "print/export.h"
+#include "print/printer_settings.h"
+#include "print/printing.h"
+#include "render/chart_index.h"
+#include "render/render_pass.h"
+#include "render/surface.h"
+
+namespace q {
+namespace {
+
+// Writes the export; on failure shows why (the disk-space message only for a
+// full disk).
+bool WriteBytes(const std::string& path, const QByteArray& bytes) {
+  FileFailure why;
+  if (WriteFileAtomically(path, bytes.constData(), static_cast<size_t>(bytes.size()), &why))
+    return true;
+  ShowWriteFailure(why);
+  return false;
+}
+
+int ExportSvg(const std::string& path) {
+  const Size size = MetafilePassSize();
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QSvgGenerator svg;
+  svg.setOutputDevice(&buffer);
+  svg.setResolution(72);
+  svg.setSize(QSize(size.cx, size.cy));
+  svg.setViewBox(QRect(0, 0, size.cx, size.cy));
+  svg.setTitle("Quorrel chart");
+  svg.setDescription("Quorrel 5.2");
+  QPainter painter;
+  if (!painter.begin(&svg)) {
+    ShowMessage(kMsgExportMemory);
+    return kExportFailed;
+  }
+  SvgTextLines text;
+  {
+    QtDrawContext dc(&painter, 72);
+    dc.setSvgTextLines(&text);
+    DrawMetafilePass(dc);
+  }
+  painter.end();
+  if (!WriteBytes(path, ReplaceSvgTextMarkers(bytes, text))) return kExportFailed;
+  return kExportDone;
+}
+
+// The paper pages print on: the printer's paper in its orientation, as the
+// print job has it; without a device mode, the page setup's paper turned
+// the way the printable page is.
+QPageLayout PaperOf(ChartDocRef doc) {
+  QPageLayout layout;
+  if (PaperLayoutOf(PrinterBlockOf(doc), layout)) return layout;
+  int32_t w = doc.pageSetup().paperWidth(), h = doc.pageSetup().paperHeight();
+  if ((w < h) != (doc.pageWidth() < doc.pageHeight())) std::swap(w, h);
+  w = std::max<int32_t>(w, doc.pageWidth());
+  h = std::max<int32_t>(h, doc.pageHeight());
+  return QPageLayout(QPageSize(QSizeF(w, h), QPageSize::Point, QString(), QPageSize::ExactMatch),
+                     QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
+}
+
+int ExportPdf(const std::string& path) {
+  ChartDocRef doc = CurrentDoc();
+  UpdateChartExtent();
+  const int32_t pw = doc.pageWidth(), ph = doc.pageHeight();
+  const QPageLayout paper = PaperOf(doc);
+  const QSizeF paperSize = paper.fullRect(QPageLayout::Point).size();
+  if (PrintJobTooLarge(doc.pagesAcross(), doc.pagesDown(), 1)) {
+    ShowMessage(kMsgPrintTooLarge);
+    return kExportFailed;
+  }
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QPdfWriter pdf(&buffer);
+  pdf.setCreator("Quorrel 5.2");
+  pdf.setTitle("Quorrel Print Job");
+  pdf.setResolution(720);
+  pdf.setPageLayout(paper);
+  QPainter painter;
+  if (!painter.begin(&pdf)) {
+    ShowMessage(kMsgDiskFull);
+    return kExportFailed;
+  }
+  const int32_t across = static_cast<int32_t>(doc.pagesAcross());
+  const int32_t down = static_cast<int32_t>(doc.pagesDown());
+  const bool rowsFirst = doc.pageSetup().tileLeftToRight() != 0;
+  const double scale = pdf.resolution() / 72.0;
+  // Each page draws only the objects that reach it.
+  ChartIndexScope index;
+  bool first = true;
+  for (int32_t outer = 0; outer < (rowsFirst ? down : across); ++outer)
+    for (int32_t inner = 0; inner < (rowsFirst ? across : down); ++inner) {
+      if (!first) pdf.newPage();
+      first = false;
+      painter.save();
+      // The printable page centred on the paper.
+      painter.translate(std::max(0.0, paperSize.width() - pw) / 2 * scale,
+                        std::max(0.0, paperSize.height() - ph) / 2 * scale);
+      {
+        QtDrawContext dc(&painter, 72);
+        dc.setClipRect({0, 0, pw, ph});
+        DrawPrintedPage(dc, rowsFirst ? inner : outer, rowsFirst ? outer : inner);
+      }
+      painter.restore();
+    }
+  painter.end();
+  if (!WriteBytes(path, bytes)) return kExportFailed;
+  return kExportDone;
+}
+
+}  // namespace
+
+GraphicKind GraphicKindOf(const std::string& path) {
+  FileSpec parts;
+  SplitPath(path, parts);
+  std::string ext = parts.extension;
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == "bmp" || ext == "dib") return GraphicKind::Bitmap;
+  if (ext == "png") return GraphicKind::Png;
+  if (ext == "emf") return GraphicKind::Emf;
+  if (ext == "svg") return GraphicKind::Svg;
+  if (ext == "pdf") return GraphicKind::Pdf;
+  return GraphicKind::Unknown;
+}
+
+int ExportGraphic(GraphicKind kind, const std::string& path) {
+  if (!CurrentDoc()) return kExportFailed;
+  switch (kind) {
+    case GraphicKind::Bitmap: return ExportBitmap(path);
+    case GraphicKind::Png: return ExportChartPng(path);
+    case GraphicKind::Emf: return ExportMetafile(path);
+    case GraphicKind::Svg: return ExportSvg(path);
+    case GraphicKind::Pdf: return ExportPdf(path);
+    case GraphicKind::Unknown: break;
+  }
+  return kExportFailed;
+}
+
+}  // namespace q
