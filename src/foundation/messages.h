@@ -39,12 +39,14 @@ enum MessageNumber : int {
   kMsgNotChartFile = 18,
   kMsgExportMemory = 19,
   kMsgPrintFailed = 21,
-  kMsgNotLaidOut = 22,  // a drag on a chart whose layout was refused; %s says why
+  kMsgNotLaidOut = 22,      // a drag on a chart whose layout was refused; %s says why
   kMsgWriteFailed = 30,     // "%s": the file and the system's reason
   kMsgOpenRefused = 31,     // "%s": the file and the reason
   kMsgSaveTooLarge = 32,    // the file would pass what the reader takes
   kMsgLayoutTooLarge = 33,  // a layout would leave the chart's range
   kMsgPrintTooLarge = 34,   // more sheets than one job prints
+  kMsgBitmapTooLarge = 40,  // the chart passes a bitmap file's size limit
+  kMsgCopyTooLarge = 41,    // the chart passes the clipboard bitmap's size limit
 };
 
 // The entry decoded by its grammar, the placeholder still in the text. A

@@ -1,9 +1,13 @@
 #include "render/chart_index.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <tuple>
 
 #include "foundation/bytes.h"
 #include "foundation/record_list.h"
+#include "render/line_painter.h"
 #include "timeline/timeline_layout.h"
 
 namespace q {
@@ -28,6 +32,8 @@ ChartIndex* g_active = nullptr;
 // Objects whose coordinates go beyond this are drawn on every page: far out
 // there, the painters' 32-bit target coordinates may wrap.
 constexpr int64_t kPlaceable = int64_t{1} << 29;
+// Vertical box lines longer than this are kept by column (see Column).
+constexpr int64_t kLongSegment = 2048;
 
 bool Complete(const uint8_t* rec, int16_t fixedSize) { return rec && rdI16(rec, 0) >= fixedSize; }
 
@@ -97,6 +103,48 @@ ChartIndex::ChartIndex(ChartDocRef doc) {
       items.push_back(it);
   };
 
+  // A box line's segments one by one; a long vertical one by its two ends
+  // here and as a whole in its column, where a page it crosses finds it.
+  std::map<std::tuple<int32_t, int, int32_t, int32_t, bool, uint8_t, uint8_t, uint8_t>, size_t>
+      columnOf;
+  auto placeBoxLine = [&](uint32_t key, LineGeometryRef line, const LineStyle& style) {
+    const int segments = std::min<int>(line.pointCount() - 1, kMaxLinePoints - 1);
+    const Pen pen = LinePen(style);
+    const int64_t reach = std::max<int32_t>(1, style.width) + 4;
+    for (int k = 0; k < segments; ++k) {
+      const int64_t x1 = line.pointX(k), y1 = line.pointY(k);
+      const int64_t x2 = line.pointX(k + 1), y2 = line.pointY(k + 1);
+      const int64_t top = std::min(y1, y2), bottom = std::max(y1, y2);
+      Bounds seg;
+      if (x1 == x2 && bottom - top > kLongSegment && std::abs(x1) < kPlaceable &&
+          std::abs(top) < kPlaceable && std::abs(bottom) < kPlaceable) {
+        seg.add(x1 - reach, top - reach, x1 + reach, top + reach);
+        place(key, seg, false);
+        seg = Bounds{};
+        seg.add(x1 - reach, bottom - reach, x1 + reach, bottom + reach);
+        place(key, seg, false);
+        const auto id = std::make_tuple(static_cast<int32_t>(x1), static_cast<int>(pen.style),
+                                        pen.width, pen.color.code, pen.color.direct,
+                                        pen.color.rgb.r, pen.color.rgb.g, pen.color.rgb.b);
+        auto [at, added] = columnOf.try_emplace(id, columns_.size());
+        if (added) {
+          Column c;
+          c.x = static_cast<int32_t>(x1);
+          c.reach = std::max<int32_t>(1, style.width);
+          columns_.push_back(std::move(c));
+        }
+        Column& c = columns_[at->second];
+        c.keys.push_back(key);
+        c.top.push_back(static_cast<int32_t>(top));
+        c.bottom.push_back(static_cast<int32_t>(bottom));
+        continue;
+      }
+      seg.add(x1 - reach, y1 - reach, x1 + reach, y1 + reach);
+      seg.add(x2 - reach, y2 - reach, x2 + reach, y2 + reach);
+      place(key, seg, false);
+    }
+  };
+
   if (lists_[0]) {
     ListBinding list(lists_[0]);
     for (int32_t i = 0; i < list.count(); ++i) {
@@ -115,12 +163,14 @@ ChartIndex::ChartIndex(ChartDocRef doc) {
       }
       if (!Complete(rec, kBoxFixedSize)) continue;
       BoxRecord box(const_cast<uint8_t*>(rec));
+      const uint32_t key = IndexKey(IndexLayer::Boxes, i);
       AddFrame(b, rec, true);
-      const int32_t own = WidthOf(box.lineStyle());
-      AddLine(b, box.connectGeometry(), own);
-      AddLine(b, box.spouseGeometry(), box.spouseLink() >= 0 ? WidthOf(doc.spouseLine()) : own);
-      AddLine(b, box.parentGeometry(), WidthOf(doc.parentLine()));
-      place(IndexKey(IndexLayer::Boxes, i), b, false);
+      place(key, b, false);
+      const LineStyle own = LineStyle::Of(box.lineStyle());
+      const LineStyle spouse = box.spouseLink() >= 0 ? LineStyle::Of(doc.spouseLine()) : own;
+      placeBoxLine(key, box.connectGeometry(), own);
+      placeBoxLine(key, box.spouseGeometry(), spouse);
+      placeBoxLine(key, box.parentGeometry(), LineStyle::Of(doc.parentLine()));
     }
   }
   if (lists_[1]) {
@@ -161,7 +211,58 @@ ChartIndex::ChartIndex(ChartDocRef doc) {
   }
   objects_ = items.size() + everywhere_.size();
   build(items);
+  for (Column& c : columns_) c.build();
+  std::sort(columns_.begin(), columns_.end(),
+            [](const Column& a, const Column& b) { return a.x < b.x; });
   ok_ = true;
+}
+
+void ChartIndex::Column::build() {
+  size = static_cast<int>(keys.size());
+  minTop.assign(static_cast<size_t>(4 * size), INT32_MAX);
+  maxBottom.assign(static_cast<size_t>(4 * size), INT32_MIN);
+  fill(1, 0, size);
+}
+
+void ChartIndex::Column::fill(int node, int lo, int hi) {
+  if (hi - lo == 1) {
+    minTop[node] = top[lo];
+    maxBottom[node] = bottom[lo];
+    return;
+  }
+  const int mid = (lo + hi) / 2;
+  fill(2 * node, lo, mid);
+  fill(2 * node + 1, mid, hi);
+  minTop[node] = std::min(minTop[2 * node], minTop[2 * node + 1]);
+  maxBottom[node] = std::max(maxBottom[2 * node], maxBottom[2 * node + 1]);
+}
+
+int ChartIndex::Column::find(int node, int lo, int hi, int from, int64_t top,
+                             int64_t bottom) const {
+  if (hi <= from || minTop[node] > top || maxBottom[node] < bottom) return -1;
+  if (hi - lo == 1) return lo;
+  const int mid = (lo + hi) / 2;
+  const int left = find(2 * node, lo, mid, from, top, bottom);
+  return left >= 0 ? left : find(2 * node + 1, mid, hi, from, top, bottom);
+}
+
+void ChartIndex::columnsInView(int64_t left, int64_t width, std::vector<uint32_t>& out) const {
+  out.clear();
+  // Columns are in x order; the widest pen decides where to start looking.
+  auto first = std::lower_bound(columns_.begin(), columns_.end(), left - 32768,
+                                [](const Column& c, int64_t x) { return c.x < x; });
+  for (auto it = first; it != columns_.end() && it->x < left + width; ++it)
+    if (it->x - left + it->reach > 0) out.push_back(static_cast<uint32_t>(it - columns_.begin()));
+}
+
+int64_t ChartIndex::firstCrossing(uint32_t column, int64_t afterKey, int64_t top,
+                                  int64_t bottom) const {
+  const Column& c = columns_[column];
+  if (c.size == 0) return -1;
+  const auto from = std::upper_bound(c.keys.begin(), c.keys.end(), afterKey,
+                                     [](int64_t k, uint32_t key) { return k < key; });
+  const int i = c.find(1, 0, c.size, static_cast<int>(from - c.keys.begin()), top, bottom);
+  return i < 0 ? -1 : c.keys[static_cast<size_t>(i)];
 }
 
 void ChartIndex::build(std::vector<Item>& items) {

@@ -58,6 +58,19 @@ class ChartIndex {
   // layer order, list order within each layer), without repeats.
   void query(const ChartArea& area, std::vector<uint32_t>& keys) const;
   size_t objectCount() const { return objects_; }
+  // Long vertical box lines crossing a page draw there as one and the same
+  // stroke, which the box layer strokes once between frames (see
+  // StrokeRunScope); they are found by column instead of by page, so that a
+  // page that thousands of them cross does not visit them all. A box outside
+  // a page whose every long line either misses the page or crosses it from
+  // top to bottom is not among query()'s keys.
+  // The columns (x and pen) whose lines can show in a view of `width`
+  // starting at chart x `left`.
+  void columnsInView(int64_t left, int64_t width, std::vector<uint32_t>& columns) const;
+  // The first key after `afterKey` of a box with a line in `column` running
+  // from `top` or above to `bottom` or below; -1 for none.
+  int64_t firstCrossing(uint32_t column, int64_t afterKey, int64_t top, int64_t bottom) const;
+
   // The chart's extent, kept by the first pass of the job that computes it,
   // so that later pages take it from here instead of walking every object.
   bool extent(int64_t& right, int64_t& bottom) const {
@@ -78,6 +91,19 @@ class ChartIndex {
   };
   struct Item;
   void build(std::vector<Item>& items);
+  // Long vertical lines of one x and pen, by key, with a tree over them of
+  // the highest top and lowest bottom of each range.
+  struct Column {
+    int32_t x = 0, reach = 1;
+    std::vector<uint32_t> keys;
+    std::vector<int32_t> top, bottom;
+    std::vector<int32_t> minTop, maxBottom;
+    int size = 0;
+    void build();
+    void fill(int node, int lo, int hi);
+    int find(int node, int lo, int hi, int from, int64_t top, int64_t bottom) const;
+  };
+  std::vector<Column> columns_;
 
   bool ok_ = false;
   MemHandle doc_ = 0;

@@ -158,9 +158,14 @@ StrokeRunScope::~StrokeRunScope() {
   g_strokeRun = previous_;
 }
 
+uint64_t g_forgotten = 0;
+
 void ForgetStrokes() {
+  ++g_forgotten;
   if (!StrokesOfRun().empty()) StrokesOfRun().clear();
 }
+
+uint64_t StrokesForgotten() { return g_forgotten; }
 
 int ArrowSector(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY) {
   const double dx = static_cast<double>(toX - fromX), dy = static_cast<double>(toY - fromY);

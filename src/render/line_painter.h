@@ -56,6 +56,9 @@ class StrokeRunScope {
 };
 // Something other than a segment was drawn: repeats are drawn again.
 void ForgetStrokes();
+// Counts the ForgetStrokes calls, so that a caller can tell whether a
+// painter drew anything but segments.
+uint64_t StrokesForgotten();
 
 // The style's head at the line's last point (zoom 1 only, the caller checks).
 void DrawArrowhead(LineGeometryRef line, const LineStyle& style);

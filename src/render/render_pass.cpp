@@ -243,6 +243,44 @@ ChartArea PassArea(ChartDocRef doc) {
   return a;
 }
 
+// The boxes among the keys from `k` on, and those outside the view whose
+// long lines cross it: of these only the first after each drawn frame in
+// each column, for the rest would stroke the same segment again, which the
+// stroke run leaves out anyway.
+void DrawIndexedBoxes(ChartDocRef doc, const ChartIndex& index, const std::vector<uint32_t>& keys,
+                      size_t& k) {
+  const int64_t ox = static_cast<int32_t>(doc.originX()), oy = static_cast<int32_t>(doc.originY());
+  const int64_t top = oy, bottom = oy + doc.viewHeight();
+  static std::vector<uint32_t> columns;
+  static std::vector<int64_t> next;  // per column: its next crossing, -1 none
+  index.columnsInView(ox, doc.viewWidth(), columns);
+  next.assign(columns.size(), -2);  // -2: to be looked up
+  std::vector<bool> stroked(columns.size(), false);
+  ListBinding list(doc.boxes());
+  int64_t last = -1;
+  for (;;) {
+    int64_t key = -1;
+    if (k < keys.size() && IndexKeyLayer(keys[k]) == IndexLayer::Boxes) key = keys[k];
+    for (size_t c = 0; c < columns.size(); ++c) {
+      if (stroked[c]) continue;
+      if (next[c] == -2 || (next[c] >= 0 && next[c] <= last))
+        next[c] = index.firstCrossing(columns[c], last, top, bottom);
+      if (next[c] >= 0 && (key < 0 || next[c] < key)) key = next[c];
+    }
+    if (key < 0) break;
+    if (k < keys.size() && keys[k] == key) ++k;
+    for (size_t c = 0; c < columns.size(); ++c)
+      if (next[c] == key) stroked[c] = true;
+    last = key;
+    const int32_t i = IndexKeyRecord(static_cast<uint32_t>(key));
+    if (i >= list.count() || !Complete(list[i], kBoxFixedSize)) continue;
+    const uint64_t before = StrokesForgotten();
+    DrawBox(BoxRecord(list[i]));
+    // A frame was drawn: lines after it may cover it again.
+    if (StrokesForgotten() != before) std::fill(stroked.begin(), stroked.end(), false);
+  }
+}
+
 // Layers 1 to 4 with only the objects that meet the pass's area, in the
 // same order as walking the lists. False when there is no index to use:
 // none is open, the zoom is not 1 (its rectangles are in points), or an
@@ -279,9 +317,7 @@ bool DrawIndexedLayers(ChartDocRef doc) {
     FontStateSetFace(doc.boxFontNumber());
     FontStateApply();
     StrokeRunScope run;
-    layer(IndexLayer::Boxes, doc.boxes(), [](uint8_t* r) {
-      if (Complete(r, kBoxFixedSize)) DrawBox(BoxRecord(r));
-    });
+    DrawIndexedBoxes(doc, *index, keys, k);
   }
   layer(IndexLayer::Captions, doc.captions(), [](uint8_t* r) {
     if (Complete(r, kCaptionFixedSize)) DrawCaption(CaptionRecord(r));

@@ -331,16 +331,17 @@ TEST_F(ExportTest, RefusalsLeaveNoFileBehind) {
   MemHandle huge = Plain(20000, 20000, 59000, 29000);
   for (const char* name : {"huge.bmp"}) {
     EXPECT_EQ(ExportChartFile(dir.file(name), huge, error), 1) << name;
-    std::string want = MessageText(kMsgExportMemory);
-    std::replace(want.begin(), want.end(), '\r', '\n');
-    EXPECT_EQ(error, want);
+    // The message says why, and what can hold the chart.
+    EXPECT_EQ(error, MessageText(kMsgBitmapTooLarge));
+    EXPECT_NE(error.find("PNG, PDF or SVG"), std::string::npos) << error;
     EXPECT_FALSE(FileExists(dir.file(name)));
   }
   test::ScopedUi ui;
   CurrentDocScope s(huge);
   EXPECT_EQ(CopyChartToClipboard(), kExportFailed);
   ASSERT_EQ(ui.ui.messages.size(), 1u);
-  EXPECT_EQ(ui.ui.messages[0].number, kMsgCopyMemory);
+  EXPECT_EQ(ui.ui.messages[0].number, kMsgCopyTooLarge);
+  EXPECT_NE(MessageText(kMsgCopyTooLarge).find("too large"), std::string::npos);
 
   // An existing target survives a failed export.
   ASSERT_TRUE(WriteFileAtomically(dir.file("keep.bmp"), "old", 3));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <set>
 
@@ -293,6 +294,24 @@ struct IndexedPassTest : RenderPassTest {
     for (int i = 0; i < 30; ++i)
       AddPicture(pick(-20, 4 * 540), pick(-20, 6 * 720), pick(10, 400), pick(10, 400), i % 2);
     doc.pageSetup().overlap() = 18;
+    // Risers: boxes low on the chart whose lines climb through many pages
+    // along a few shared columns, in a few pens, among the boxes above.
+    for (int i = 0; i < 60; ++i) {
+      const int32_t y = pick(4 * 720, 6 * 720);
+      const int32_t r = AddBox(pick(0, 4 * 540), y, 40, 20, "R" + std::to_string(i));
+      ListBinding list(doc.boxes());
+      BoxRecord box(list[r]);
+      box.lineStyle().width() = static_cast<uint16_t>(pick(0, 2));
+      LineGeometryRef line = box.connectGeometry();
+      const int32_t x = 100 + 400 * pick(0, 4);
+      line.pointCount() = 3;
+      line.pointX(0) = box.x();
+      line.pointY(0) = y + 10;
+      line.pointX(1) = x;
+      line.pointY(1) = y + 10;
+      line.pointX(2) = x;
+      line.pointY(2) = pick(-50, 720);
+    }
     // Just outside the second page column and row: a wide line whose pen
     // still reaches in, a shadow that reaches in, an arrowhead tip beside
     // the page.
@@ -393,12 +412,18 @@ TEST_F(RenderPassTest, ALineRepeatedOverAPageIsStrokedOnceUntilAFrameMayCoverIt)
   for (int32_t i = 0; i < 3; ++i) addRiser(5000 + 100 * i);
   AddBox(10, 300, 40, 20, "on the page");
   for (int32_t i = 0; i < 3; ++i) addRiser(6000 + 100 * i);
-  RecordingContext printer;
-  DrawPrintedPage(printer, 0, 0);
-  EXPECT_EQ(printer.only({"lineTo"}).size(), 2u);
-  std::vector<std::string> order;
-  for (const DrawCall& c : printer.calls)
-    if (c.op == "lineTo" || c.op == "extTextOut" || c.op == "textOut")
-      order.push_back(c.op == "lineTo" ? "line" : c.text);
-  EXPECT_EQ(order, (std::vector<std::string>{"line", "on the page", "line"}));
+  // Walking the lists, and through the index, which finds the far boxes by
+  // their lines' column.
+  for (bool indexed : {false, true}) {
+    std::optional<ChartIndexScope> index;
+    if (indexed) index.emplace();
+    RecordingContext printer;
+    DrawPrintedPage(printer, 0, 0);
+    EXPECT_EQ(printer.only({"lineTo"}).size(), 2u) << indexed;
+    std::vector<std::string> order;
+    for (const DrawCall& c : printer.calls)
+      if (c.op == "lineTo" || c.op == "extTextOut" || c.op == "textOut")
+        order.push_back(c.op == "lineTo" ? "line" : c.text);
+    EXPECT_EQ(order, (std::vector<std::string>{"line", "on the page", "line"})) << indexed;
+  }
 }
