@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "app/export_cli.h"
@@ -29,6 +30,7 @@
 #include "platform/reference_context.h"
 #include "print/export.h"
 #include "print/printer_settings.h"
+#include "render/chart_index.h"
 #include "render/palette.h"
 #include "render/render_pass.h"
 #include "render/surface.h"
@@ -853,4 +855,60 @@ TEST_F(ExportTest, APictureIsEmbeddedOnceInAPdfAndAPrintJob) {
   EXPECT_LT(qGreen(red), 60);
   EXPECT_GT(qGreen(green), 200);
   EXPECT_LT(qRed(green), 60);
+}
+
+namespace {
+
+// A wall chart as a family program hands it over: many generations, the
+// later ones long, with spouses, so that connecting lines run down many
+// pages along the same columns.
+std::string WallChartHandoff(int people) {
+  std::string s =
+      "LOGO\tx\r\nRUFF\tWall\r\nTYPE\tDESC\r\nHOME\t1\r\nSTRT\tWall\r\n"
+      "TITLE\tGEN\tID\tPARENT\tSPOUSE\tSEQU\tRLINK\tBOLD\r\n";
+  for (int k = 1; k <= people; ++k) {
+    int gen = 1;
+    for (int v = k; v > 1; v /= 3) ++gen;
+    const std::string spouse = k % 2 == 0 ? std::to_string(k + 1) : "";
+    s += "Person " + std::to_string(k) + "\xc2" + "b. 12 Mar 1901\t" + std::to_string(gen) + "\t" +
+         std::to_string(k) + "\t" + std::to_string(k / 3) + "\t" + spouse + "\t" +
+         std::to_string(k) + "\t" + std::to_string(k) + "\t1\r\n";
+  }
+  return s;
+}
+
+QImage PageImage(int32_t column, int32_t row, bool indexed) {
+  ChartDocRef doc = CurrentDoc();
+  QImage image(doc.pageWidth(), doc.pageHeight(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  {
+    std::optional<ChartIndexScope> index;
+    if (indexed) index.emplace();
+    QtDrawContext dc(&painter, 72);
+    dc.setClipRect({0, 0, doc.pageWidth(), doc.pageHeight()});
+    DrawPrintedPage(dc, column, row);
+  }
+  painter.end();
+  return image;
+}
+
+}  // namespace
+
+TEST_F(ExportTest, AWallChartPrintsThroughTheIndexPixelForPixelAsWalkingIt) {
+  const std::string path = dir.file("wall.txt");
+  const std::string text = WallChartHandoff(1500);
+  ASSERT_TRUE(WriteFileAtomically(path, text.data(), text.size()));
+  MemHandle h = BuildOrOpenChart(path);
+  ASSERT_NE(h, 0u);
+  docs.push_back(h);
+  LayOutNewChart(h);
+  CurrentDocScope current(h);
+  UpdateChartExtent();
+  ChartDocRef doc = CurrentDoc();
+  ASSERT_GT(doc.pagesAcross() * doc.pagesDown(), 40u);
+  for (uint32_t row = 0; row < doc.pagesDown(); ++row)
+    for (uint32_t column = 0; column < doc.pagesAcross(); ++column)
+      ASSERT_EQ(PageImage(column, row, true), PageImage(column, row, false))
+          << "page " << column << ", " << row;
 }
