@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "app/export_cli.h"
@@ -75,6 +76,20 @@ void BM_WallPng(benchmark::State& s) { CommandLine(s, "--export", ".png"); }
 // The print job alone, on a chart laid out once.
 void BM_WallPrint(benchmark::State& state) {
   const int people = static_cast<int>(state.range(0));
+  // The command line makes and ends an application of its own each time;
+  // the print job runs after those, on one made here.
+  static std::unique_ptr<QGuiApplication> app;
+  if (!app) {
+    static int argc = 1;
+    static char name[] = "quorrel-bench";
+    static char* argv[] = {name, nullptr};
+    app = std::make_unique<QGuiApplication>(argc, argv);
+    q::QtFontCatalog catalog;
+    q::BuildFontTable(catalog);
+    q::ApplyPreferenceDefaults(q::prefs());
+    q::InstallReferenceContextFactory();
+    q::InstallQtExportDevices();
+  }
   static std::map<int, q::MemHandle> charts;
   q::MemHandle& chart = charts[people];
   if (!chart) {
@@ -116,12 +131,6 @@ BENCHMARK(BM_WallPrint)->Apply(Sizes);
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QGuiApplication app(argc, argv);
-  q::QtFontCatalog catalog;
-  q::BuildFontTable(catalog);
-  q::ApplyPreferenceDefaults(q::prefs());
-  q::InstallReferenceContextFactory();
-  q::InstallQtExportDevices();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

@@ -577,13 +577,15 @@ void DrawBitmapPass(DrawContext& target) {
   DrawExportArea(doc, target, size);
 }
 
-void DrawBitmapPassStrip(DrawContext& target, int32_t top, int32_t rows) {
+namespace {
+
+// Rows top .. top + rows - 1 of an export pass of the given size.
+void DrawPassStrip(PassKind kind, Size size, DrawContext& target, int32_t top, int32_t rows) {
   ChartDocRef doc = CurrentDoc();
   if (!doc || rows <= 0) return;
-  const Size size = BitmapPassSize();
   rows = std::min({rows, kPassTile, size.cy - top});
   if (rows <= 0) return;
-  PassScope pass(doc, PassKind::Bitmap, &target);
+  PassScope pass(doc, kind, &target);
   target.setTextAlign(kTaBaseline | kTaUpdateCp);
   // The strip is drawn through the same pieces as the whole pass, each with
   // its own origin and view size, so that every line is kept or left out as
@@ -605,6 +607,18 @@ void DrawBitmapPassStrip(DrawContext& target, int32_t top, int32_t rows) {
       DrawTargetScope scope(&shifted);
       DrawChartLayers();
     }
+}
+
+}  // namespace
+
+void DrawBitmapPassStrip(DrawContext& target, int32_t top, int32_t rows) {
+  if (!CurrentDoc()) return;
+  DrawPassStrip(PassKind::Bitmap, BitmapPassSize(), target, top, rows);
+}
+
+void DrawMetafilePassStrip(DrawContext& target, int32_t top, int32_t rows) {
+  if (!CurrentDoc()) return;
+  DrawPassStrip(PassKind::Metafile, MetafilePassSize(), target, top, rows);
 }
 
 }  // namespace q

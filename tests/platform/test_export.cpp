@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QSvgRenderer>
 #include <cstring>
 #include <map>
 #include <optional>
@@ -911,4 +912,46 @@ TEST_F(ExportTest, AWallChartPrintsThroughTheIndexPixelForPixelAsWalkingIt) {
     for (uint32_t column = 0; column < doc.pagesAcross(); ++column)
       ASSERT_EQ(PageImage(column, row, true), PageImage(column, row, false))
           << "page " << column << ", " << row;
+}
+
+TEST_F(ExportTest, ATallChartGoesToSvgBandByBandAsOneDrawing) {
+  // A box across the first band's edge (16,000 rows down), one far down in
+  // the third band.
+  MemHandle h = Plain(540, 720, 100, 15990);
+  {
+    ChartDocRef doc = CurrentDoc();
+    std::vector<uint8_t> box(BoxRecord::kSize);
+    ListCopyOut(doc.boxes(), 0, box.data(), BoxRecord::kSize);
+    BoxRecord(box.data()).y() = 40000;
+    ASSERT_TRUE(ListPut(doc.boxes(), 1, box.data(), BoxRecord::kSize, "Bob"));
+  }
+  std::string error;
+  ASSERT_EQ(ExportChartFile(dir.file("tall.svg"), h, error), 0) << error;
+  const std::string svg = Read(dir.file("tall.svg"));
+  auto count = [&](const std::string& what) {
+    size_t n = 0;
+    for (size_t at = svg.find(what); at != std::string::npos; at = svg.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<svg"), 1u);
+  EXPECT_EQ(count("</svg>"), 1u);
+  EXPECT_EQ(count("<clipPath"), 3u);
+  EXPECT_EQ(count(">Ann<"), 2u) << "drawn in both bands it reaches";
+  EXPECT_EQ(count(">Bob<"), 1u);
+  // Another reader sees one drawing: the box is filled on both sides of the
+  // bands' edge.
+  QSvgRenderer reader(QString::fromStdString(dir.file("tall.svg")));
+  ASSERT_TRUE(reader.isValid());
+  reader.setViewBox(QRectF(0, 15980, 540, 40));
+  QImage image(540, 40, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  reader.render(&painter);
+  painter.end();
+  // (The box is measured to its text: 15990 to 16005 down, 100 to 124 across.)
+  const QRgb fill = image.pixel(122, 12);
+  EXPECT_NE(fill, qRgb(255, 255, 255));
+  EXPECT_EQ(image.pixel(122, 23), fill);
+  EXPECT_EQ(image.pixel(122, 5), qRgb(255, 255, 255));
+  EXPECT_EQ(image.pixel(122, 30), qRgb(255, 255, 255));
 }
