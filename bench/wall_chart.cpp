@@ -89,6 +89,8 @@ void BM_WallPrint(benchmark::State& state) {
     q::ApplyPreferenceDefaults(q::prefs());
     q::InstallReferenceContextFactory();
     q::InstallQtExportDevices();
+    static q::QtPrinterPort printers;
+    q::setPrinterPort(&printers);
   }
   static std::map<int, q::MemHandle> charts;
   q::MemHandle& chart = charts[people];
