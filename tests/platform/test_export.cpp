@@ -955,3 +955,21 @@ TEST_F(ExportTest, ATallChartGoesToSvgBandByBandAsOneDrawing) {
   EXPECT_EQ(image.pixel(122, 5), qRgb(255, 255, 255));
   EXPECT_EQ(image.pixel(122, 30), qRgb(255, 255, 255));
 }
+
+TEST_F(ExportTest, AJobCancelledOnThePdfPrinterLeavesNoFile) {
+  MemHandle h = Plain(540, 720, 1000, 2000);  // 2 x 3 pages
+  CurrentDocScope s(h);
+  test::ScopedUi ui;
+  ui.ui.cancelAtStep = 2;
+  const std::string out = dir.file("cancelled.pdf");
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(out));
+    QtPrintJob job(printer);
+    EXPECT_EQ(PrintChart(job), 2);
+  }
+  EXPECT_EQ(ui.ui.progressOpened, std::vector<std::string>{"Printing page 1 of 6..."});
+  EXPECT_TRUE(ui.ui.messages.empty());
+  EXPECT_FALSE(FileExists(out));
+}
