@@ -2,13 +2,14 @@
 // PDF page or a bitmap strip visits only the objects that can draw on it
 // instead of every object of a chart of a million people.
 //
-// Each object is kept under the rectangle, in chart units, within which its
-// painter could draw anything at zoom 1: a box with its three connecting
-// lines, a caption with its pointer, a picture, a timeline event with its
-// pointer, a timeline bar's whole row. The rectangles follow the painters'
-// own visibility tests (plus room for pen widths and arrowheads), so a query
-// gives every object the painter would draw and perhaps a few it then skips:
-// the drawing is the same as walking the lists.
+// Each object is kept under the rectangles, in chart units, within which its
+// painter could draw anything at zoom 1: a box's frame and each segment of
+// its three connecting lines, a caption with its pointer, a picture, a
+// timeline event with its pointer, a timeline bar's whole row. The
+// rectangles follow the painters' own visibility tests (plus room for pen
+// widths and arrowheads), so a query gives every object the painter would
+// draw and perhaps a few it then skips: the drawing is the same as walking
+// the lists. (Long vertical box lines are kept by column, see below.)
 //
 // The index lives for one print or export job: the job opens a
 // `ChartIndexScope` before its passes, and the passes use the index while it
