@@ -60,7 +60,7 @@ bool DrawSvgBand(Size size, int32_t top, int32_t rows, QByteArray& out) {
     if (rows >= size.cy)
       DrawMetafilePass(dc);
     else
-      DrawMetafilePassStrip(dc, top, rows);
+      DrawMetafilePassStrip(dc, size, top, rows);
   }
   painter.end();
   out = ReplaceSvgTextMarkers(out, text);

@@ -616,9 +616,10 @@ void DrawBitmapPassStrip(DrawContext& target, int32_t top, int32_t rows) {
   DrawPassStrip(PassKind::Bitmap, BitmapPassSize(), target, top, rows);
 }
 
-void DrawMetafilePassStrip(DrawContext& target, int32_t top, int32_t rows) {
+void DrawMetafilePassStrip(DrawContext& target, Size size, int32_t top, int32_t rows) {
   if (!CurrentDoc()) return;
-  DrawPassStrip(PassKind::Metafile, MetafilePassSize(), target, top, rows);
+  UpdateChartExtent();
+  DrawPassStrip(PassKind::Metafile, size, target, top, rows);
 }
 
 }  // namespace q

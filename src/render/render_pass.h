@@ -52,7 +52,8 @@ void DrawBitmapPass(DrawContext& target);
 // of any height can be drawn a strip at a time. `rows` is at most 32,000.
 void DrawBitmapPassStrip(DrawContext& target, int32_t top, int32_t rows);
 // The same for the metafile pass, whose drawing is a vector file's: a
-// vector export of any size is written a band at a time.
-void DrawMetafilePassStrip(DrawContext& target, int32_t top, int32_t rows);
+// vector export of any size is written a band at a time. `size` is
+// MetafilePassSize() of the chart, measured once for all its bands.
+void DrawMetafilePassStrip(DrawContext& target, Size size, int32_t top, int32_t rows);
 
 }  // namespace q
