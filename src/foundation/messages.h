@@ -45,6 +45,8 @@ enum MessageNumber : int {
   kMsgSaveTooLarge = 32,    // the file would pass what the reader takes
   kMsgLayoutTooLarge = 33,  // a layout would leave the chart's range
   kMsgPrintTooLarge = 34,   // more sheets than one job prints
+  kMsgBitmapTooLarge = 40,  // the chart passes a bitmap file's size limit
+  kMsgCopyTooLarge = 41,    // the chart passes the clipboard bitmap's size limit
 };
 
 // The entry decoded by its grammar, the placeholder still in the text. A

@@ -1,6 +1,7 @@
 #include "foundation/progress.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "foundation/ports.h"
@@ -12,7 +13,13 @@ namespace {
 bool g_open = false;
 bool g_cancellable = false;
 
-std::string messageText(int n) { return StringEntry(1200 + n) + "..."; }
+// Messages with numbers in them count from 1 to the total when they open.
+std::string messageText(int n, int64_t first = 1, int64_t second = 0) {
+  char text[160];
+  std::snprintf(text, sizeof text, StringEntry(1200 + n).c_str(), static_cast<int>(first),
+                static_cast<int>(second));
+  return std::string(text) + "...";
+}
 
 }  // namespace
 
@@ -21,11 +28,15 @@ void ProgressOpen(int message, int32_t total, bool cancellable) {
   g_open = true;
   g_cancellable = cancellable;
   ui().setBusyCursor(-1);
-  ui().progressOpen(messageText(message), std::max<int32_t>(total, 0), cancellable);
+  ui().progressOpen(messageText(message, 1, total), std::max<int32_t>(total, 0), cancellable);
 }
 
 void ProgressMessage(int message) {
   if (g_open) ui().progressMessage(messageText(message));
+}
+
+void ProgressMessage(int message, int32_t first, int32_t second) {
+  if (g_open) ui().progressMessage(messageText(message, first, second));
 }
 
 void ProgressTotal(int32_t total) {

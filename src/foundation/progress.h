@@ -13,10 +13,14 @@ enum ProgressMessageNumber : int {
   kProgressPreviewing = 3,
   kProgressOptimizing = 4,
   kProgressOpening = 5,
+  kProgressPrinting = 6,  // "Printing page %d of %d"
 };
 
 void ProgressOpen(int message, int32_t total, bool cancellable);
 void ProgressMessage(int message);
+// A message with two numbers in it, as "Printing page 3 of 7090"; such a
+// message opens the window counting 1 of the total.
+void ProgressMessage(int message, int32_t first, int32_t second);
 // Negative totals become 0 (unknown amount of work).
 void ProgressTotal(int32_t total);
 // Returns 1 when the user pressed Esc since the last step, else 0. Always 0

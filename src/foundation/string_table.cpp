@@ -61,6 +61,12 @@ constexpr Entry kEntries[] = {
     {1134,
      "S1|The chart would print on more than 1,000,000 sheets, more than Quorrel prints in one "
      "job."},
+    {1140,
+     "S1|This chart is too large for a bitmap file: its picture would need more than 1 GB. "
+     "A PNG, PDF or SVG file can hold a chart of any size."},
+    {1141,
+     "S1|This chart is too large to copy to the clipboard as a bitmap: its picture would need "
+     "more than 1 GB. Export it as a PNG, PDF or SVG file instead."},
 
     // Progress window: the cancel hint, then the messages (shown with "...").
     {1201, "Press Esc to cancel"},
@@ -68,6 +74,7 @@ constexpr Entry kEntries[] = {
     {1203, "Previewing chart"},
     {1204, "Optimizing chart"},
     {1205, "Opening chart"},
+    {1206, "Printing page %d of %d"},
 
     // Undo menu item: the verbs, then the operation names by undo kind (1300 + kind).
     {1301, "Can't Undo"},

@@ -19,6 +19,7 @@
 #include "print/export.h"
 #include "print/printer_settings.h"
 #include "print/printing.h"
+#include "render/chart_index.h"
 #include "render/render_pass.h"
 #include "render/surface.h"
 
@@ -35,10 +36,11 @@ bool WriteBytes(const std::string& path, const QByteArray& bytes) {
   return false;
 }
 
-int ExportSvg(const std::string& path) {
-  const Size size = MetafilePassSize();
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
+// One band of the chart as a whole SVG document: QSvgGenerator keeps its
+// document in memory until it ends, so a large chart is drawn a band at a
+// time and each band's document goes to the file as soon as it is done.
+bool DrawSvgBand(Size size, int32_t top, int32_t rows, QByteArray& out) {
+  QBuffer buffer(&out);
   buffer.open(QIODevice::WriteOnly);
   QSvgGenerator svg;
   svg.setOutputDevice(&buffer);
@@ -48,18 +50,79 @@ int ExportSvg(const std::string& path) {
   svg.setTitle("Quorrel chart");
   svg.setDescription("Quorrel 5.2");
   QPainter painter;
-  if (!painter.begin(&svg)) {
-    ShowMessage(kMsgExportMemory);
-    return kExportFailed;
-  }
+  if (!painter.begin(&svg)) return false;
   SvgTextLines text;
   {
+    // The band is drawn where it lies on the chart.
+    painter.translate(0, top);
     QtDrawContext dc(&painter, 72);
     dc.setSvgTextLines(&text);
-    DrawMetafilePass(dc);
+    if (rows >= size.cy)
+      DrawMetafilePass(dc);
+    else
+      DrawMetafilePassStrip(dc, size, top, rows);
   }
   painter.end();
-  if (!WriteBytes(path, ReplaceSvgTextMarkers(bytes, text))) return kExportFailed;
+  out = ReplaceSvgTextMarkers(out, text);
+  return true;
+}
+
+// Rows of the chart per band: a band keeps some thousand boxes.
+constexpr int32_t kSvgBandRows = 16000;
+
+int ExportSvg(const std::string& path) {
+  const Size size = MetafilePassSize();
+  AtomicFile file(path);
+  if (!file.open()) {
+    ShowWriteFailure(file.failure());
+    return kExportFailed;
+  }
+  // Each band draws only the objects that reach it.
+  ChartIndexScope index;
+  const bool banded = size.cy > kSvgBandRows;
+  bool ok = true;
+  for (int32_t top = 0, band = 0; ok && top < std::max(size.cy, 1); top += kSvgBandRows, ++band) {
+    QByteArray doc;
+    if (!DrawSvgBand(size, banded ? top : 0, banded ? kSvgBandRows : size.cy, doc)) {
+      ShowMessage(kMsgExportMemory);
+      return kExportFailed;
+    }
+    if (!banded) {
+      ok = file.write(doc.constData(), static_cast<size_t>(doc.size()));
+      break;
+    }
+    // The first band gives the document's head; every band gives its
+    // definitions and drawing, clipped to its rows, with the identifiers
+    // made its own.
+    const qsizetype defs = doc.indexOf("<defs>");
+    const qsizetype defsEnd = doc.indexOf("</defs>");
+    const qsizetype end = doc.lastIndexOf("</svg>");
+    if (defs < 0 || defsEnd < defs || end < defsEnd) {
+      ShowMessage(kMsgExportMemory);
+      return kExportFailed;
+    }
+    const QByteArray prefix = "b" + QByteArray::number(band) + "_";
+    QByteArray part = doc.mid(defs + 6, end - defs - 6);
+    part.replace("id=\"", "id=\"" + prefix);
+    part.replace("url(#", "url(#" + prefix);
+    part.replace("href=\"#", "href=\"#" + prefix);
+    const qsizetype partDefsEnd = part.indexOf("</defs>");
+    QByteArray out;
+    if (band == 0) out = doc.left(defs);
+    out += "<defs>\n<clipPath id=\"" + prefix + "rows\"><rect x=\"0\" y=\"" +
+           QByteArray::number(top) + "\" width=\"" + QByteArray::number(size.cx) + "\" height=\"" +
+           QByteArray::number(std::min(kSvgBandRows, size.cy - top)) + "\"/></clipPath>\n";
+    out += part.left(partDefsEnd + 7);
+    out += "\n<g clip-path=\"url(#" + prefix + "rows)\">\n";
+    out += part.mid(partDefsEnd + 7);
+    out += "</g>\n";
+    if (top + kSvgBandRows >= size.cy) out += "</svg>\n";
+    ok = file.write(out.constData(), static_cast<size_t>(out.size()));
+  }
+  if (!ok || !file.commit()) {
+    ShowWriteFailure(file.failure());
+    return kExportFailed;
+  }
   return kExportDone;
 }
 
@@ -104,6 +167,8 @@ int ExportPdf(const std::string& path) {
   const int32_t down = static_cast<int32_t>(doc.pagesDown());
   const bool rowsFirst = doc.pageSetup().tileLeftToRight() != 0;
   const double scale = pdf.resolution() / 72.0;
+  // Each page draws only the objects that reach it.
+  ChartIndexScope index;
   bool first = true;
   for (int32_t outer = 0; outer < (rowsFirst ? down : across); ++outer)
     for (int32_t inner = 0; inner < (rowsFirst ? across : down); ++inner) {

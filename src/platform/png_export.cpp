@@ -9,6 +9,7 @@
 #include "foundation/files.h"
 #include "foundation/messages.h"
 #include "print/export.h"
+#include "render/chart_index.h"
 #include "render/render_pass.h"
 
 namespace q {
@@ -109,6 +110,8 @@ int ExportChartPng(const std::string& path, int32_t stripRows) {
 
   std::vector<uint8_t> rgb;
   std::vector<png_bytep> rowPointers;
+  // Each strip draws only the objects that reach it.
+  ChartIndexScope index;
   for (int32_t top = 0; top < size.cy; top += static_cast<int32_t>(rows)) {
     const int32_t n = static_cast<int32_t>(std::min<int64_t>(rows, size.cy - top));
     std::unique_ptr<BitmapSurface> strip = exportDevices().createBitmap({size.cx, n});

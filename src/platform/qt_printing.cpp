@@ -1,5 +1,6 @@
 #include "platform/qt_printing.h"
 
+#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPrinterInfo>
@@ -155,8 +156,14 @@ bool QtPrintJob::end() {
 
 void QtPrintJob::abort() {
   page_.reset();
+  const bool started = painter_.isActive();
   printer_.abort();
   if (painter_.isActive()) painter_.end();
+  // The PDF printer cannot take back what it wrote: a job that was
+  // cancelled or failed leaves no file of some of its pages behind.
+  if (started && printer_.outputFormat() == QPrinter::PdfFormat &&
+      !printer_.outputFileName().isEmpty())
+    QFile::remove(printer_.outputFileName());
 }
 
 }  // namespace q

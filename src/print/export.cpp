@@ -146,7 +146,16 @@ MemHandle RenderChartDib() {
   return BitmapToDib(bitmap->pixels());
 }
 
+// A chart whose bitmap would pass the limit is refused before anything is
+// drawn, with a message that says so.
+static bool BitmapFits(int message) {
+  if (!CurrentDoc() || !ExportImageTooLarge(BitmapPassSize())) return true;
+  ShowMessage(message);
+  return false;
+}
+
 int ExportBitmap(const std::string& path) {
+  if (!BitmapFits(kMsgBitmapTooLarge)) return kExportFailed;
   MemHandle dib = RenderChartDib();
   if (!dib) {
     ShowMessage(kMsgExportMemory);
@@ -171,6 +180,7 @@ int ExportGraphicFile(const std::string& path) {
 }
 
 int CopyChartToClipboard() {
+  if (!BitmapFits(kMsgCopyTooLarge)) return kExportFailed;
   MemHandle dib = RenderChartDib();
   if (!dib) {
     ShowMessage(kMsgCopyMemory);

@@ -1,13 +1,16 @@
 #include "print/printing.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 
 #include "foundation/messages.h"
 #include "foundation/ports.h"
+#include "foundation/progress.h"
 #include "foundation/record_list.h"
 #include "foundation/string_table.h"
+#include "render/chart_index.h"
 #include "render/render_pass.h"
 
 namespace q {
@@ -160,16 +163,35 @@ int PrintChart(PrintJob& job) {
   doc.printFlag() = doc.pageSetup().printColors() ? 0 : 1;
   int printed = 0;
   bool ok = job.begin(kPrintJobName);
-  for (size_t i = 0; ok && i < sheets.size(); ++i) {
-    ok = PrintPage(job, sheets[i].column, sheets[i].row, 1);
-    if (ok) ++printed;
+  bool cancelled = false;
+  {
+    // A wall chart runs to thousands of pages: each page draws only its own
+    // objects, and the window tells how far the job is and lets Esc stop it.
+    ChartIndexScope index;
+    const int32_t total = static_cast<int32_t>(std::min<size_t>(sheets.size(), INT32_MAX));
+    ProgressScope progress(kProgressPrinting, total, true);
+    auto shown = std::chrono::steady_clock::now();
+    for (size_t i = 0; ok && i < sheets.size(); ++i) {
+      const auto now = std::chrono::steady_clock::now();
+      if (i > 0 && (i + 1 == sheets.size() || now - shown >= std::chrono::milliseconds(100))) {
+        ProgressMessage(kProgressPrinting, static_cast<int32_t>(i + 1), total);
+        shown = now;
+      }
+      ok = PrintPage(job, sheets[i].column, sheets[i].row, 1);
+      if (ok) ++printed;
+      if (ok && ProgressStep(static_cast<int32_t>(i + 1))) cancelled = true;
+      if (cancelled) break;
+    }
   }
-  if (ok)
+  if (cancelled)
+    job.abort();
+  else if (ok)
     ok = job.end();
   else
     job.abort();
   doc.printFlag() = 0;
   ui().setBusyCursor(0);
+  if (cancelled) return printed;
   if (!ok) {
     ShowMessage(kMsgPrintFailed);
     return -1;

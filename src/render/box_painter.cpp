@@ -93,8 +93,11 @@ bool RecordVisible(const uint8_t* rec) {
 int DrawBox(BoxRecord box) {
   if (!box || box.recordLength() < 3) return 0;
   ChartDocRef doc = CurrentDoc();
-  if (DrawRecordFrame(box.p))
+  if (DrawRecordFrame(box.p)) {
+    // The frame may cover lines drawn before it: their repeats are drawn.
+    ForgetStrokes();
     DrawTextBlock(box.p, box.textStyle(), RecordText(box.p, kBoxFixedSize));
+  }
   if (drawTarget() && doc) {
     const LineStyle own = LineStyle::Of(box.lineStyle());
     if (box.connectGeometry().pointCount() != 0) DrawLine(box.connectGeometry(), own);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <unordered_set>
 
 #include "document/chart_doc.h"
 #include "foundation/record_list.h"
@@ -18,6 +19,29 @@ struct SelectedPen {
 SelectedPen g_pen;
 
 int32_t Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
+
+struct Stroke {
+  const DrawContext* target;
+  Pen pen;
+  int32_t x1, y1, x2, y2;
+  friend bool operator==(const Stroke&, const Stroke&) = default;
+};
+struct StrokeHash {
+  size_t operator()(const Stroke& s) const {
+    uint64_t h = reinterpret_cast<uintptr_t>(s.target);
+    for (int64_t v :
+         {int64_t{s.x1}, int64_t{s.y1}, int64_t{s.x2}, int64_t{s.y2}, int64_t{s.pen.width},
+          int64_t{static_cast<int>(s.pen.style)}, int64_t{s.pen.color.code},
+          int64_t{s.pen.color.rgb.r} << 16 | s.pen.color.rgb.g << 8 | s.pen.color.rgb.b})
+      h = (h ^ static_cast<uint64_t>(v)) * 0x100000001B3ull;
+    return static_cast<size_t>(h);
+  }
+};
+bool g_strokeRun = false;
+std::unordered_set<Stroke, StrokeHash>& StrokesOfRun() {
+  static std::unordered_set<Stroke, StrokeHash> strokes;
+  return strokes;
+}
 
 int64_t OriginX(ChartDocRef doc) { return doc ? static_cast<int32_t>(doc.originX()) : 0; }
 int64_t OriginY(ChartDocRef doc) { return doc ? static_cast<int32_t>(doc.originY()) : 0; }
@@ -90,6 +114,11 @@ void DrawLine(LineGeometryRef line, const LineStyle& style) {
     return x + m > 0 && x < viewW && y + m > 0 && y < viewH;
   };
   auto stroke = [&](int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
+    if (g_strokeRun &&
+        !StrokesOfRun()
+             .insert({dc, LinePen(style), Wrap32(x1), Wrap32(y1), Wrap32(x2), Wrap32(y2)})
+             .second)
+      return;
     SelectLinePen(style);
     dc->moveTo({Wrap32(x1), Wrap32(y1)});
     dc->lineTo({Wrap32(x2), Wrap32(y2)});
@@ -118,6 +147,25 @@ void DrawLine(LineGeometryRef line, const LineStyle& style) {
   }
   SelectLinePen();
 }
+
+StrokeRunScope::StrokeRunScope() : previous_(g_strokeRun) {
+  ForgetStrokes();
+  g_strokeRun = true;
+}
+
+StrokeRunScope::~StrokeRunScope() {
+  ForgetStrokes();
+  g_strokeRun = previous_;
+}
+
+uint64_t g_forgotten = 0;
+
+void ForgetStrokes() {
+  ++g_forgotten;
+  if (!StrokesOfRun().empty()) StrokesOfRun().clear();
+}
+
+uint64_t StrokesForgotten() { return g_forgotten; }
 
 int ArrowSector(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY) {
   const double dx = static_cast<double>(toX - fromX), dy = static_cast<double>(toY - fromY);

@@ -39,6 +39,27 @@ void SelectLinePen();
 // the view (viewWidth x viewHeight); a diagonal segment is drawn when one of
 // its ends is in view. Releases the pen afterwards.
 void DrawLine(LineGeometryRef line, const LineStyle& style);
+// While a run is open, a segment stroked again on the same target with the
+// same pen and ends, with only other segments drawn since, is left out: it
+// would paint the same pixels again. The connecting lines of a wall chart
+// cross a page by the thousand along the same few columns. The box layer
+// opens a run; a box whose frame is drawn ends what came before.
+class StrokeRunScope {
+ public:
+  StrokeRunScope();
+  ~StrokeRunScope();
+  StrokeRunScope(const StrokeRunScope&) = delete;
+  StrokeRunScope& operator=(const StrokeRunScope&) = delete;
+
+ private:
+  bool previous_;
+};
+// Something other than a segment was drawn: repeats are drawn again.
+void ForgetStrokes();
+// Counts the ForgetStrokes calls, so that a caller can tell whether a
+// painter drew anything but segments.
+uint64_t StrokesForgotten();
+
 // The style's head at the line's last point (zoom 1 only, the caller checks).
 void DrawArrowhead(LineGeometryRef line, const LineStyle& style);
 // The compass sector 0..7 (0 up, clockwise) of a segment's direction, y down.

@@ -9,8 +9,10 @@
 #include "pictures/picture.h"
 #include "render/box_painter.h"
 #include "render/caption_painter.h"
+#include "render/chart_index.h"
 #include "render/font_state.h"
 #include "render/frame_painter.h"
+#include "render/line_painter.h"
 #include "render/surface.h"
 #include "render/text_block.h"
 #include "render/timeline_painter.h"
@@ -38,6 +40,7 @@ void DrawBoxes(ChartDocRef doc) {
   FontStateSetFace(doc.boxFontNumber());
   FontStateApply();
   if (!doc.boxes()) return;
+  StrokeRunScope run;
   ListBinding list(doc.boxes());
   for (int32_t i = 0; i < list.count(); ++i)
     if (Complete(list[i], kBoxFixedSize)) DrawBox(BoxRecord(list[i]));
@@ -210,6 +213,8 @@ void DrawExportArea(ChartDocRef doc, DrawContext& target, Size size) {
     DrawChartLayers();
     return;
   }
+  // Each tile draws only its own objects.
+  ChartIndexScope index;
   for (int32_t y = 0; y < size.cy; y += kPassTile)
     for (int32_t x = 0; x < size.cx; x += kPassTile) {
       const Size tile{std::min(kPassTile, size.cx - x), std::min(kPassTile, size.cy - y)};
@@ -226,6 +231,103 @@ int32_t Clamp32(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>(v, 0, std::numeric_limits<int32_t>::max()));
 }
 
+// The chart area the painters test against: the clipping rectangle (frames,
+// arrowheads, timeline rows) and the view (lines), in chart units.
+ChartArea PassArea(ChartDocRef doc) {
+  const int64_t ox = static_cast<int32_t>(doc.originX()), oy = static_cast<int32_t>(doc.originY());
+  ChartArea a;
+  a.left = ox + std::min<int64_t>(0, doc.viewRect(0));
+  a.right = ox + std::max<int64_t>(doc.viewWidth(), doc.viewRect(2));
+  a.top = oy + std::min<int64_t>(0, doc.viewRect(1));
+  a.bottom = oy + std::max<int64_t>(doc.viewHeight(), doc.viewRect(3));
+  return a;
+}
+
+// The boxes among the keys from `k` on, and those outside the view whose
+// long lines cross it: of these only the first after each drawn frame in
+// each column, for the rest would stroke the same segment again, which the
+// stroke run leaves out anyway.
+void DrawIndexedBoxes(ChartDocRef doc, const ChartIndex& index, const std::vector<uint32_t>& keys,
+                      size_t& k) {
+  const int64_t ox = static_cast<int32_t>(doc.originX()), oy = static_cast<int32_t>(doc.originY());
+  const int64_t top = oy, bottom = oy + doc.viewHeight();
+  static std::vector<uint32_t> columns;
+  static std::vector<int64_t> next;  // per column: its next crossing, -1 none
+  index.columnsInView(ox, doc.viewWidth(), columns);
+  next.assign(columns.size(), -2);  // -2: to be looked up
+  std::vector<bool> stroked(columns.size(), false);
+  ListBinding list(doc.boxes());
+  int64_t last = -1;
+  for (;;) {
+    int64_t key = -1;
+    if (k < keys.size() && IndexKeyLayer(keys[k]) == IndexLayer::Boxes) key = keys[k];
+    for (size_t c = 0; c < columns.size(); ++c) {
+      if (stroked[c]) continue;
+      if (next[c] == -2 || (next[c] >= 0 && next[c] <= last))
+        next[c] = index.firstCrossing(columns[c], last, top, bottom);
+      if (next[c] >= 0 && (key < 0 || next[c] < key)) key = next[c];
+    }
+    if (key < 0) break;
+    if (k < keys.size() && keys[k] == key) ++k;
+    for (size_t c = 0; c < columns.size(); ++c)
+      if (next[c] == key) stroked[c] = true;
+    last = key;
+    const int32_t i = IndexKeyRecord(static_cast<uint32_t>(key));
+    if (i >= list.count() || !Complete(list[i], kBoxFixedSize)) continue;
+    const uint64_t before = StrokesForgotten();
+    DrawBox(BoxRecord(list[i]));
+    // A frame was drawn: lines after it may cover it again.
+    if (StrokesForgotten() != before) std::fill(stroked.begin(), stroked.end(), false);
+  }
+}
+
+// Layers 1 to 4 with only the objects that meet the pass's area, in the
+// same order as walking the lists. False when there is no index to use:
+// none is open, the zoom is not 1 (its rectangles are in points), or an
+// empty clipping rectangle lets every timeline row draw.
+bool DrawIndexedLayers(ChartDocRef doc) {
+  const ChartIndex* index = ActiveChartIndex();
+  if (!index || ChartZoom(doc) != 1 || doc.viewRect(3) <= doc.viewRect(1)) return false;
+  static std::vector<uint32_t> keys;
+  index->query(PassArea(doc), keys);
+  const bool timeline = IsTimelineKind(doc.chartKind());
+  size_t k = 0;
+  // Runs `draw` on the records of `layer` among the keys, in list order.
+  auto layer = [&](IndexLayer which, ListHandle h, auto&& draw) {
+    if (k >= keys.size() || IndexKeyLayer(keys[k]) != which) return;
+    ListBinding list(h);
+    for (; k < keys.size() && IndexKeyLayer(keys[k]) == which; ++k) {
+      const int32_t i = IndexKeyRecord(keys[k]);
+      if (i < list.count()) draw(list[i]);
+    }
+  };
+  layer(IndexLayer::LowerPictures, doc.pictures(), [](uint8_t* r) {
+    if (Complete(r, kPictureFixedSize)) DrawPicture(PictureRecord(r), 0);
+  });
+  if (timeline) {
+    DrawYearGrid();
+    DrawTimelineSizeMark();
+    layer(IndexLayer::Events, doc.events(), [](uint8_t* r) {
+      if (r) DrawEvent(EventRecord(r));
+    });
+    layer(IndexLayer::Boxes, doc.boxes(), [](uint8_t* r) {
+      if (r) DrawBar(TimelineBarRecord(r));
+    });
+  } else {
+    FontStateSetFace(doc.boxFontNumber());
+    FontStateApply();
+    StrokeRunScope run;
+    DrawIndexedBoxes(doc, *index, keys, k);
+  }
+  layer(IndexLayer::Captions, doc.captions(), [](uint8_t* r) {
+    if (Complete(r, kCaptionFixedSize)) DrawCaption(CaptionRecord(r));
+  });
+  layer(IndexLayer::UpperPictures, doc.pictures(), [](uint8_t* r) {
+    if (Complete(r, kPictureFixedSize)) DrawPicture(PictureRecord(r), 1);
+  });
+  return true;
+}
+
 }  // namespace
 
 PassKind CurrentPassKind() { return g_pass; }
@@ -234,14 +336,16 @@ void DrawChartLayers() {
   ChartDocRef doc = CurrentDoc();
   DrawContext* dc = drawTarget();
   if (!doc || !dc) return;
-  DrawPictures(doc, 0);
-  // Timeline kinds draw their year grid, events and bars in the boxes' place.
-  if (IsTimelineKind(doc.chartKind()))
-    DrawTimelineLayers();
-  else
-    DrawBoxes(doc);
-  DrawCaptions(doc);
-  DrawPictures(doc, 1);
+  if (!DrawIndexedLayers(doc)) {
+    DrawPictures(doc, 0);
+    // Timeline kinds draw their year grid, events and bars in the boxes' place.
+    if (IsTimelineKind(doc.chartKind()))
+      DrawTimelineLayers();
+    else
+      DrawBoxes(doc);
+    DrawCaptions(doc);
+    DrawPictures(doc, 1);
+  }
   if (g_pass == PassKind::Screen) DrawPageGrid(SCREEN_DPI);
   if (g_pass != PassKind::Metafile) DrawChartFrame();
 }
@@ -298,10 +402,28 @@ void MeasureBoxOnReference(BoxRecord box) {
   MeasureBox(box);
 }
 
+static void ChartExtentOf(ChartDocRef doc, int64_t& right, int64_t& bottom);
+
 void UpdateChartExtent() {
   ChartDocRef doc = CurrentDoc();
   if (!doc) return;
   int64_t right = 0, bottom = 0;
+  const ChartIndex* index = ActiveChartIndex();
+  if (!index || !index->extent(right, bottom)) {
+    ChartExtentOf(doc, right, bottom);
+    if (index) index->keepExtent(right, bottom);
+  }
+  doc.extentX() = static_cast<uint32_t>(Clamp32(right));
+  doc.extentY() = static_cast<uint32_t>(Clamp32(bottom));
+  if (doc.pageWidth() < 1) doc.pageWidth() = 1;
+  if (doc.pageHeight() < 1) doc.pageHeight() = 1;
+  doc.pagesAcross() = static_cast<uint32_t>(Clamp32(right / doc.pageWidth() + 1));
+  doc.pagesDown() = static_cast<uint32_t>(Clamp32(bottom / doc.pageHeight() + 1));
+}
+
+// The largest right and bottom edges of the document's objects.
+static void ChartExtentOf(ChartDocRef doc, int64_t& right, int64_t& bottom) {
+  right = 0, bottom = 0;
   auto raise = [&](int64_t r, int64_t b) {
     right = std::max(right, r);
     bottom = std::max(bottom, b);
@@ -341,12 +463,6 @@ void UpdateChartExtent() {
     for (int32_t i = 0; i < list.count(); ++i)
       if (Complete(list[i], fixed)) rectOf(list[i]);
   }
-  doc.extentX() = static_cast<uint32_t>(Clamp32(right));
-  doc.extentY() = static_cast<uint32_t>(Clamp32(bottom));
-  if (doc.pageWidth() < 1) doc.pageWidth() = 1;
-  if (doc.pageHeight() < 1) doc.pageHeight() = 1;
-  doc.pagesAcross() = static_cast<uint32_t>(Clamp32(right / doc.pageWidth() + 1));
-  doc.pagesDown() = static_cast<uint32_t>(Clamp32(bottom / doc.pageHeight() + 1));
 }
 
 void DrawPageGrid(int32_t dpi) {
@@ -457,13 +573,15 @@ void DrawBitmapPass(DrawContext& target) {
   DrawExportArea(doc, target, size);
 }
 
-void DrawBitmapPassStrip(DrawContext& target, int32_t top, int32_t rows) {
+namespace {
+
+// Rows top .. top + rows - 1 of an export pass of the given size.
+void DrawPassStrip(PassKind kind, Size size, DrawContext& target, int32_t top, int32_t rows) {
   ChartDocRef doc = CurrentDoc();
   if (!doc || rows <= 0) return;
-  const Size size = BitmapPassSize();
   rows = std::min({rows, kPassTile, size.cy - top});
   if (rows <= 0) return;
-  PassScope pass(doc, PassKind::Bitmap, &target);
+  PassScope pass(doc, kind, &target);
   target.setTextAlign(kTaBaseline | kTaUpdateCp);
   // The strip is drawn through the same pieces as the whole pass, each with
   // its own origin and view size, so that every line is kept or left out as
@@ -485,6 +603,19 @@ void DrawBitmapPassStrip(DrawContext& target, int32_t top, int32_t rows) {
       DrawTargetScope scope(&shifted);
       DrawChartLayers();
     }
+}
+
+}  // namespace
+
+void DrawBitmapPassStrip(DrawContext& target, int32_t top, int32_t rows) {
+  if (!CurrentDoc()) return;
+  DrawPassStrip(PassKind::Bitmap, BitmapPassSize(), target, top, rows);
+}
+
+void DrawMetafilePassStrip(DrawContext& target, Size size, int32_t top, int32_t rows) {
+  if (!CurrentDoc()) return;
+  UpdateChartExtent();
+  DrawPassStrip(PassKind::Metafile, size, target, top, rows);
 }
 
 }  // namespace q

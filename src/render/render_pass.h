@@ -51,5 +51,9 @@ void DrawBitmapPass(DrawContext& target);
 // is `top`: the same pixels as that band of DrawBitmapPass, so that a bitmap
 // of any height can be drawn a strip at a time. `rows` is at most 32,000.
 void DrawBitmapPassStrip(DrawContext& target, int32_t top, int32_t rows);
+// The same for the metafile pass, whose drawing is a vector file's: a
+// vector export of any size is written a band at a time. `size` is
+// MetafilePassSize() of the chart, measured once for all its bands.
+void DrawMetafilePassStrip(DrawContext& target, Size size, int32_t top, int32_t rows);
 
 }  // namespace q

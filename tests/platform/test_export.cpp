@@ -6,8 +6,10 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
+#include <QSvgRenderer>
 #include <cstring>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "app/export_cli.h"
@@ -29,6 +31,7 @@
 #include "platform/reference_context.h"
 #include "print/export.h"
 #include "print/printer_settings.h"
+#include "render/chart_index.h"
 #include "render/palette.h"
 #include "render/render_pass.h"
 #include "render/surface.h"
@@ -331,16 +334,17 @@ TEST_F(ExportTest, RefusalsLeaveNoFileBehind) {
   MemHandle huge = Plain(20000, 20000, 59000, 29000);
   for (const char* name : {"huge.bmp"}) {
     EXPECT_EQ(ExportChartFile(dir.file(name), huge, error), 1) << name;
-    std::string want = MessageText(kMsgExportMemory);
-    std::replace(want.begin(), want.end(), '\r', '\n');
-    EXPECT_EQ(error, want);
+    // The message says why, and what can hold the chart.
+    EXPECT_EQ(error, MessageText(kMsgBitmapTooLarge));
+    EXPECT_NE(error.find("PNG, PDF or SVG"), std::string::npos) << error;
     EXPECT_FALSE(FileExists(dir.file(name)));
   }
   test::ScopedUi ui;
   CurrentDocScope s(huge);
   EXPECT_EQ(CopyChartToClipboard(), kExportFailed);
   ASSERT_EQ(ui.ui.messages.size(), 1u);
-  EXPECT_EQ(ui.ui.messages[0].number, kMsgCopyMemory);
+  EXPECT_EQ(ui.ui.messages[0].number, kMsgCopyTooLarge);
+  EXPECT_NE(MessageText(kMsgCopyTooLarge).find("too large"), std::string::npos);
 
   // An existing target survives a failed export.
   ASSERT_TRUE(WriteFileAtomically(dir.file("keep.bmp"), "old", 3));
@@ -852,4 +856,120 @@ TEST_F(ExportTest, APictureIsEmbeddedOnceInAPdfAndAPrintJob) {
   EXPECT_LT(qGreen(red), 60);
   EXPECT_GT(qGreen(green), 200);
   EXPECT_LT(qRed(green), 60);
+}
+
+namespace {
+
+// A wall chart as a family program hands it over: many generations, the
+// later ones long, with spouses, so that connecting lines run down many
+// pages along the same columns.
+std::string WallChartHandoff(int people) {
+  std::string s =
+      "LOGO\tx\r\nRUFF\tWall\r\nTYPE\tDESC\r\nHOME\t1\r\nSTRT\tWall\r\n"
+      "TITLE\tGEN\tID\tPARENT\tSPOUSE\tSEQU\tRLINK\tBOLD\r\n";
+  for (int k = 1; k <= people; ++k) {
+    int gen = 1;
+    for (int v = k; v > 1; v /= 3) ++gen;
+    const std::string spouse = k % 2 == 0 ? std::to_string(k + 1) : "";
+    s += "Person " + std::to_string(k) + "\xc2" + "b. 12 Mar 1901\t" + std::to_string(gen) + "\t" +
+         std::to_string(k) + "\t" + std::to_string(k / 3) + "\t" + spouse + "\t" +
+         std::to_string(k) + "\t" + std::to_string(k) + "\t1\r\n";
+  }
+  return s;
+}
+
+QImage PageImage(int32_t column, int32_t row, bool indexed) {
+  ChartDocRef doc = CurrentDoc();
+  QImage image(doc.pageWidth(), doc.pageHeight(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  {
+    std::optional<ChartIndexScope> index;
+    if (indexed) index.emplace();
+    QtDrawContext dc(&painter, 72);
+    dc.setClipRect({0, 0, doc.pageWidth(), doc.pageHeight()});
+    DrawPrintedPage(dc, column, row);
+  }
+  painter.end();
+  return image;
+}
+
+}  // namespace
+
+TEST_F(ExportTest, AWallChartPrintsThroughTheIndexPixelForPixelAsWalkingIt) {
+  const std::string path = dir.file("wall.txt");
+  const std::string text = WallChartHandoff(1500);
+  ASSERT_TRUE(WriteFileAtomically(path, text.data(), text.size()));
+  MemHandle h = BuildOrOpenChart(path);
+  ASSERT_NE(h, 0u);
+  docs.push_back(h);
+  LayOutNewChart(h);
+  CurrentDocScope current(h);
+  UpdateChartExtent();
+  ChartDocRef doc = CurrentDoc();
+  ASSERT_GT(doc.pagesAcross() * doc.pagesDown(), 40u);
+  for (uint32_t row = 0; row < doc.pagesDown(); ++row)
+    for (uint32_t column = 0; column < doc.pagesAcross(); ++column)
+      ASSERT_EQ(PageImage(column, row, true), PageImage(column, row, false))
+          << "page " << column << ", " << row;
+}
+
+TEST_F(ExportTest, ATallChartGoesToSvgBandByBandAsOneDrawing) {
+  // A box across the first band's edge (16,000 rows down), one far down in
+  // the third band.
+  MemHandle h = Plain(540, 720, 100, 15990);
+  {
+    ChartDocRef doc = CurrentDoc();
+    std::vector<uint8_t> box(BoxRecord::kSize);
+    ListCopyOut(doc.boxes(), 0, box.data(), BoxRecord::kSize);
+    BoxRecord(box.data()).y() = 40000;
+    ASSERT_TRUE(ListPut(doc.boxes(), 1, box.data(), BoxRecord::kSize, "Bob"));
+  }
+  std::string error;
+  ASSERT_EQ(ExportChartFile(dir.file("tall.svg"), h, error), 0) << error;
+  const std::string svg = Read(dir.file("tall.svg"));
+  auto count = [&](const std::string& what) {
+    size_t n = 0;
+    for (size_t at = svg.find(what); at != std::string::npos; at = svg.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("<svg"), 1u);
+  EXPECT_EQ(count("</svg>"), 1u);
+  EXPECT_EQ(count("<clipPath"), 3u);
+  EXPECT_EQ(count(">Ann<"), 2u) << "drawn in both bands it reaches";
+  EXPECT_EQ(count(">Bob<"), 1u);
+  // Another reader sees one drawing: the box is filled on both sides of the
+  // bands' edge.
+  QSvgRenderer reader(QString::fromStdString(dir.file("tall.svg")));
+  ASSERT_TRUE(reader.isValid());
+  reader.setViewBox(QRectF(0, 15980, 540, 40));
+  QImage image(540, 40, QImage::Format_RGB32);
+  image.fill(Qt::white);
+  QPainter painter(&image);
+  reader.render(&painter);
+  painter.end();
+  // (The box is measured to its text: 15990 to 16005 down, 100 to 124 across.)
+  const QRgb fill = image.pixel(122, 12);
+  EXPECT_NE(fill, qRgb(255, 255, 255));
+  EXPECT_EQ(image.pixel(122, 23), fill);
+  EXPECT_EQ(image.pixel(122, 5), qRgb(255, 255, 255));
+  EXPECT_EQ(image.pixel(122, 30), qRgb(255, 255, 255));
+}
+
+TEST_F(ExportTest, AJobCancelledOnThePdfPrinterLeavesNoFile) {
+  MemHandle h = Plain(540, 720, 1000, 2000);  // 2 x 3 pages
+  CurrentDocScope s(h);
+  test::ScopedUi ui;
+  ui.ui.cancelAtStep = 2;
+  const std::string out = dir.file("cancelled.pdf");
+  {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(out));
+    QtPrintJob job(printer);
+    EXPECT_EQ(PrintChart(job), 2);
+  }
+  EXPECT_EQ(ui.ui.progressOpened, std::vector<std::string>{"Printing page 1 of 6..."});
+  EXPECT_TRUE(ui.ui.messages.empty());
+  EXPECT_FALSE(FileExists(out));
 }

@@ -198,6 +198,31 @@ TEST_F(PrintChartTest, AFailedPageIsReportedAndTheJobGivenUp) {
   EXPECT_EQ(messages.ui.messages.size(), 2u);
 }
 
+TEST_F(PrintChartTest, TheJobShowsItsPagesAndStopsOnEsc) {
+  doc.pageWidth() = 540;
+  doc.pageHeight() = 720;
+  FillGrid();
+  RecordingJob whole;
+  EXPECT_EQ(PrintChart(whole), 6);
+  ASSERT_EQ(messages.ui.progressOpened, std::vector<std::string>{"Printing page 1 of 6..."});
+  ASSERT_FALSE(messages.ui.progressMessages.empty());
+  EXPECT_EQ(messages.ui.progressMessages.back(), "Printing page 6 of 6...");
+  EXPECT_EQ(messages.ui.progressSteps, 6);
+  EXPECT_EQ(messages.ui.progressCloses, 1);
+
+  // Esc after the second page: the job is abandoned, without a message.
+  messages.ui.progressSteps = 0;
+  messages.ui.cancelAtStep = 2;
+  RecordingJob cancelled;
+  EXPECT_EQ(PrintChart(cancelled), 2);
+  EXPECT_EQ(cancelled.pages.size(), 2u);
+  EXPECT_TRUE(cancelled.aborted);
+  EXPECT_FALSE(cancelled.ended);
+  EXPECT_TRUE(messages.ui.messages.empty());
+  EXPECT_EQ(messages.ui.progressCloses, 2);
+  EXPECT_EQ(doc.printFlag(), 0);
+}
+
 TEST_F(PrintChartTest, AJobOfMoreSheetsThanOnePrintsIsRefusedBeforeItStarts) {
   doc.pageWidth() = 540;
   doc.pageHeight() = 720;

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
 #include <set>
 
 #include "pictures/dib.h"
 #include "pictures/picture.h"
+#include "render/caption_painter.h"
+#include "render/chart_index.h"
 #include "render/render_pass.h"
 #include "render_fixture.h"
 
@@ -228,4 +232,198 @@ TEST_F(RenderPassTest, ExportsTallerThanTheViewSizeAreDrawnWhole) {
   EXPECT_EQ(strokes.front(), (DrawCall{"moveTo", {30, 40000}, ""}));
   EXPECT_EQ(strokes.back(), (DrawCall{"lineTo", {30, 68000}, ""}));
   EXPECT_EQ(doc.viewWidth(), 600) << "settings put back";
+}
+
+namespace {
+
+// A crowded chart over many pages: boxes with borders, shadows and lines
+// that run across pages (some wide, some with arrowheads), captions with
+// pointers lying over boxes and each other, pictures of both layers on top.
+struct IndexedPassTest : RenderPassTest {
+  void SetUp() override {
+    RenderPassTest::SetUp();
+    std::mt19937 rng(14);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    doc.parentLine().width() = 6;
+    doc.spouseLine().width() = 3;
+    for (int i = 0; i < 150; ++i) {
+      const int32_t x = pick(-40, 4 * 540), y = pick(-40, 6 * 720);
+      const int32_t b = AddBox(x, y, pick(20, 120), pick(15, 60), "P" + std::to_string(i));
+      SetBoxFill(b, static_cast<uint16_t>(pick(11, 98)));
+      ListBinding list(doc.boxes());
+      BoxRecord box(list[b]);
+      box.borderWidth() = static_cast<int16_t>(pick(-1, 3));
+      box.borderColor() = 117;
+      box.shadowDepth() = static_cast<uint16_t>(pick(0, 8));
+      box.spouseLink() = i % 3 == 0 ? 0 : -1;
+      box.lineStyle().width() = static_cast<uint16_t>(pick(0, 4));
+      for (LineGeometryRef line :
+           {box.connectGeometry(), box.spouseGeometry(), box.parentGeometry()}) {
+        if (pick(0, 2) == 0) continue;
+        // An elbow from the box to a point anywhere on the chart.
+        const int32_t tx = pick(-60, 4 * 540 + 60), ty = pick(-60, 6 * 720 + 60);
+        line.pointCount() = static_cast<int16_t>(pick(2, 4));
+        line.pointX(0) = x + 10;
+        line.pointY(0) = y;
+        line.pointX(1) = x + 10;
+        line.pointY(1) = ty;
+        line.pointX(2) = tx;
+        line.pointY(2) = ty;
+        line.pointX(3) = tx + pick(-200, 200);
+        line.pointY(3) = ty + pick(-200, 200);
+      }
+    }
+    for (int i = 0; i < 40; ++i) {
+      AddCaption(pick(0, 4 * 540), pick(0, 6 * 720), pick(30, 300), pick(20, 200),
+                 static_cast<uint16_t>(pick(11, 98)));
+      ListBinding list(doc.captions());
+      CaptionRecord c(list[i]);
+      c.shadowDepth() = static_cast<int16_t>(pick(0, 6));
+      c.borderWidth() = static_cast<int16_t>(pick(-1, 2));
+      c.pointerSide() = static_cast<uint16_t>(pick(0, 4));
+      c.pointerEnd() = static_cast<uint16_t>(pick(0, 2));
+      c.pointerWidth() = static_cast<uint16_t>(pick(0, 5));
+      AnchorPointer(c);
+      // Some pointers are dragged far from their caption.
+      if (c.pointerMode() == 2 && i % 4 == 0) {
+        LineGeometryRef line(c.p + 200);
+        line.pointX(1) = pick(0, 4 * 540);
+        line.pointY(1) = pick(0, 6 * 720);
+      }
+    }
+    for (int i = 0; i < 30; ++i)
+      AddPicture(pick(-20, 4 * 540), pick(-20, 6 * 720), pick(10, 400), pick(10, 400), i % 2);
+    doc.pageSetup().overlap() = 18;
+    // Risers: boxes low on the chart whose lines climb through many pages
+    // along a few shared columns, in a few pens, among the boxes above.
+    for (int i = 0; i < 60; ++i) {
+      const int32_t y = pick(4 * 720, 6 * 720);
+      const int32_t r = AddBox(pick(0, 4 * 540), y, 40, 20, "R" + std::to_string(i));
+      ListBinding list(doc.boxes());
+      BoxRecord box(list[r]);
+      box.lineStyle().width() = static_cast<uint16_t>(pick(0, 2));
+      LineGeometryRef line = box.connectGeometry();
+      const int32_t x = 100 + 400 * pick(0, 4);
+      line.pointCount() = 3;
+      line.pointX(0) = box.x();
+      line.pointY(0) = y + 10;
+      line.pointX(1) = x;
+      line.pointY(1) = y + 10;
+      line.pointX(2) = x;
+      line.pointY(2) = pick(-50, 720);
+    }
+    // Just outside the second page column and row: a wide line whose pen
+    // still reaches in, a shadow that reaches in, an arrowhead tip beside
+    // the page.
+    constexpr int32_t kLeft = 540 - 18, kTop = 720 - 18;
+    const int32_t b = AddBox(kLeft - 200, kTop - 200, 40, 20, "edge");
+    const int32_t s = AddBox(kLeft - 47, 5, 40, 20, "shadow");
+    {
+      ListBinding list(doc.boxes());
+      LineGeometryRef line = BoxRecord(list[b]).parentGeometry();
+      line.pointCount() = 2;
+      line.pointX(0) = kLeft - 5;
+      line.pointY(0) = kTop - 180;
+      line.pointX(1) = kLeft - 5;
+      line.pointY(1) = kTop + 300;
+      BoxRecord(list[s]).shadowDepth() = 8;
+    }
+    AddCaption(kLeft - 100, kTop + 50, 40, 20, 30);
+    ListBinding captions(doc.captions());
+    CaptionRecord c(captions[captions.count() - 1]);
+    c.pointerSide() = 2;
+    c.pointerEnd() = 1;
+    AnchorPointer(c);
+    LineGeometryRef pointer(c.p + 200);
+    pointer.pointX(1) = kLeft - 3;
+  }
+  // The calls that draw: the palette call is a no-op on every device and is
+  // made for each object the painters look at, drawn or not.
+  static std::vector<DrawCall> Drawing(const RecordingContext& dc) {
+    std::vector<DrawCall> out;
+    for (const DrawCall& c : dc.calls)
+      if (c.op != "useChartPalette") out.push_back(c);
+    return out;
+  }
+};
+
+}  // namespace
+
+TEST_F(IndexedPassTest, PagesAndStripsThroughTheIndexDrawWhatTheListsDraw) {
+  UpdateChartExtent();
+  const int32_t across = static_cast<int32_t>(doc.pagesAcross());
+  const int32_t down = static_cast<int32_t>(doc.pagesDown());
+  ASSERT_GE(across * down, 20);
+  size_t drawnPages = 0;
+  for (int32_t row = 0; row < down; ++row)
+    for (int32_t column = 0; column < across; ++column) {
+      RecordingContext walked, indexed;
+      DrawPrintedPage(walked, column, row);
+      {
+        ChartIndexScope index;
+        ASSERT_NE(ActiveChartIndex(), nullptr);
+        DrawPrintedPage(indexed, column, row);
+      }
+      ASSERT_EQ(Drawing(indexed), Drawing(walked)) << "page " << column << ", " << row;
+      // The index left most objects of the chart out of the page.
+      EXPECT_LT(indexed.only({"useChartPalette"}).size(), walked.only({"useChartPalette"}).size());
+      drawnPages += walked.calls.size() > 20;
+    }
+  EXPECT_GT(drawnPages, 10u);
+
+  const Size size = BitmapPassSize();
+  for (int32_t top = 0; top < size.cy; top += 500) {
+    RecordingContext walked, indexed;
+    DrawBitmapPassStrip(walked, top, 500);
+    {
+      ChartIndexScope index;
+      DrawBitmapPassStrip(indexed, top, 500);
+    }
+    ASSERT_EQ(Drawing(indexed), Drawing(walked)) << "strip at " << top;
+  }
+}
+
+TEST_F(IndexedPassTest, AnIndexOfAnotherStateOfTheChartIsNotUsed) {
+  ChartIndexScope index;
+  ASSERT_NE(ActiveChartIndex(), nullptr);
+  AddBox(10, 10, 40, 20, "late");
+  EXPECT_EQ(ActiveChartIndex(), nullptr);
+  RecordingContext printer;
+  DrawPrintedPage(printer, 0, 0);
+  bool late = false;
+  for (const DrawCall& c : printer.only({"extTextOut", "textOut"})) late |= c.text == "late";
+  EXPECT_TRUE(late);
+}
+
+TEST_F(RenderPassTest, ALineRepeatedOverAPageIsStrokedOnceUntilAFrameMayCoverIt) {
+  // Boxes far below the page, each with a line up through the page along
+  // the same column; one box on the page comes between the third and the
+  // fourth.
+  auto addRiser = [&](int32_t y) {
+    const int32_t b = AddBox(100, y, 40, 20, "far");
+    ListBinding list(doc.boxes());
+    LineGeometryRef line = BoxRecord(list[b]).connectGeometry();
+    line.pointCount() = 2;
+    line.pointX(0) = 30;
+    line.pointY(0) = y;
+    line.pointX(1) = 30;
+    line.pointY(1) = -100;
+  };
+  for (int32_t i = 0; i < 3; ++i) addRiser(5000 + 100 * i);
+  AddBox(10, 300, 40, 20, "on the page");
+  for (int32_t i = 0; i < 3; ++i) addRiser(6000 + 100 * i);
+  // Walking the lists, and through the index, which finds the far boxes by
+  // their lines' column.
+  for (bool indexed : {false, true}) {
+    std::optional<ChartIndexScope> index;
+    if (indexed) index.emplace();
+    RecordingContext printer;
+    DrawPrintedPage(printer, 0, 0);
+    EXPECT_EQ(printer.only({"lineTo"}).size(), 2u) << indexed;
+    std::vector<std::string> order;
+    for (const DrawCall& c : printer.calls)
+      if (c.op == "lineTo" || c.op == "extTextOut" || c.op == "textOut")
+        order.push_back(c.op == "lineTo" ? "line" : c.text);
+    EXPECT_EQ(order, (std::vector<std::string>{"line", "on the page", "line"})) << indexed;
+  }
 }

@@ -22,6 +22,7 @@ class RecordingUi : public Ui {
   // Progress window: what was opened, how many steps were taken; the step
   // numbered cancelAtStep (1-based) answers Esc.
   std::vector<std::string> progressOpened;
+  std::vector<std::string> progressMessages;
   int progressSteps = 0;
   int progressCloses = 0;
   int cancelAtStep = -1;
@@ -37,6 +38,9 @@ class RecordingUi : public Ui {
   bool shiftHeld() override { return shift; }
   void progressOpen(std::string_view message, int64_t, bool) override {
     progressOpened.emplace_back(message);
+  }
+  void progressMessage(std::string_view message) override {
+    progressMessages.emplace_back(message);
   }
   bool progressStep(int64_t) override { return ++progressSteps == cancelAtStep; }
   void progressClose() override { ++progressCloses; }
