@@ -488,9 +488,9 @@ int16_t WriteChartFile(const FileSpec& file, FileFailure* why) {
   return ok ? kWriteOk : failed();
 }
 
-uint64_t ChartFileBytes() {
-  ChartDocRef doc = CurrentDoc();
-  if (!doc) return 0;
+namespace {
+// The file's bytes, counting `perPicture` more for each picture entry.
+uint64_t storedBytes(ChartDocRef doc, uint64_t perPicture) {
   uint64_t size = kHeaderSize;
   if (IsTimelineKind(doc.chartKind())) size += kTimelineSize;
   size += MemSize(doc.devMode());
@@ -501,24 +501,20 @@ uint64_t ChartFileBytes() {
   size += storedListSize(doc.events());
   ListBinding pictures(doc.pictures());
   for (int32_t i = 0; i < pictures.count(); ++i)
-    if (uint8_t* r = pictures[i]) size += 4 + uint64_t{MemSize(PictureRecord(r).pictureData())};
+    if (uint8_t* r = pictures[i]) size += perPicture + MemSize(PictureRecord(r).pictureData());
   return size;
+}
+}  // namespace
+
+uint64_t ChartFileBytes() {
+  ChartDocRef doc = CurrentDoc();
+  return doc ? storedBytes(doc, 4) : 0;
 }
 
 uint32_t ChartFileSize() {
   ChartDocRef doc = CurrentDoc();
   if (!doc) return 0;
-  uint64_t size = kHeaderSize;
-  if (IsTimelineKind(doc.chartKind())) size += kTimelineSize;
-  size += MemSize(doc.devMode());
-  size += MemSize(doc.devNames());
-  size += storedListSize(doc.boxes());
-  size += storedListSize(doc.captions());
-  size += storedListSize(doc.pictures());
-  size += storedListSize(doc.events());
-  ListBinding pictures(doc.pictures());
-  for (int32_t i = 0; i < pictures.count(); ++i)
-    if (uint8_t* r = pictures[i]) size += MemSize(PictureRecord(r).pictureData());
+  const uint64_t size = storedBytes(doc, 0);
   return size > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(size);
 }
 
