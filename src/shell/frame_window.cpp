@@ -60,9 +60,9 @@ QStringList openableFiles(const QMimeData* mime) {
     const QFileInfo info(url.toLocalFile());
     if (!url.isLocalFile() || !info.isFile()) continue;
     const QString suffix = info.suffix().toLower();
-    FileSpec spec;
-    SplitPath(info.absoluteFilePath().toLocal8Bit().toStdString(), spec);
-    const int16_t type = ChartFileType(spec);
+    FileSpec file;
+    SplitPath(info.absoluteFilePath().toLocal8Bit().toStdString(), file);
+    const int16_t type = ChartFileType(file);
     if (type == kFileIsChart || type == kFileIsHandoff || suffix == "ged" || suffix == "gramps")
       out.append(info.absoluteFilePath());
   }
