@@ -195,7 +195,11 @@ void OddHourglassTopToBottom(benchmark::State& s) {
 }
 }  // namespace
 
-BENCHMARK(OddHourglassTopToBottom)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(OddHourglassTopToBottom)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(OddDescendantTopToBottom)
     ->Arg(1000)
     ->Arg(10000)

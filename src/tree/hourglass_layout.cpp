@@ -121,6 +121,25 @@ class ChildGroupShift {
         if (oddChildren_[b] && lastOdd_[L] < 0) lastOdd_[L] = static_cast<int32_t>(k);
       }
     }
+    oddPositions_.resize(m.levels.size());
+    restFirstChild_.resize(m.levels.size());
+    restFrom_.resize(m.levels.size());
+    for (size_t L = 0; L < m.levels.size(); ++L) {
+      const std::vector<int32_t>& l = m.levels[L];
+      restFrom_[L] = static_cast<int32_t>(l.size());
+      std::vector<int32_t>& r = restFirstChild_[L];
+      r.assign(l.size() + 1, INT32_MAX);
+      for (size_t k = l.size(); k-- > 0;) {
+        int32_t b = l[k];
+        bool children = m.childStart[b] < m.childStart[b + 1];
+        r[k] = r[k + 1];
+        if (oddChildren_[b])
+          oddPositions_[L].push_back(static_cast<int32_t>(k));
+        else if (children)
+          r[k] = std::min(r[k], m.levelPos[m.childList[m.childStart[b]]]);
+      }
+      std::reverse(oddPositions_[L].begin(), oddPositions_[L].end());
+    }
     marked_.assign(m.n, 0);
   }
 
@@ -146,32 +165,94 @@ class ChildGroupShift {
         return;
       }
     }
-    // Any shape: mark in list order, as the walk defines it.
-    std::vector<int32_t> queue{root};
-    std::vector<int32_t> marked;
-    for (size_t head = 0; head < queue.size(); ++head) {
-      int32_t c = queue[head];
-      int32_t from = m_.childStart[c], to = m_.childStart[c + 1];
-      for (int32_t k = from; k < to; ++k) {
-        int32_t j = m_.childList[k];
-        int32_t bound = k + 1 < to ? m_.childList[k + 1] : m_.n;
-        const std::vector<int32_t>& level = m_.levels[m_.gen[j]];
-        for (size_t q = m_.levelPos[j]; q < level.size() && level[q] < bound; ++q) {
-          int32_t b = level[q];
-          if (marked_[b] || b == root) continue;
-          marked_[b] = 1;
-          marked.push_back(b);
-          queue.push_back(b);
-        }
-      }
-    }
-    for (int32_t b : marked) {
-      a.move(b, d);
-      marked_[b] = 0;
-    }
+    walk(a, root, d);
   }
 
  private:
+  // Any shape: every box the walk from root reaches moves once. The walk
+  // marks, on each level, some single boxes and possibly the whole rest of
+  // the level from some position on; the rest is kept as that position and
+  // moved as one level offset, and of its boxes only those with children on
+  // other levels are visited one by one.
+  void walk(Axis& a, int32_t root, int64_t d) {
+    boxes_.assign(1, root);
+    rests_.clear();
+    touched_.clear();
+    marked_boxes_.clear();
+    while (!boxes_.empty() || !rests_.empty()) {
+      if (!rests_.empty()) {
+        Rest r = rests_.back();
+        rests_.pop_back();
+        int32_t first = restFirstChild_[r.L][r.from];
+        if (first != INT32_MAX) markRest(r.L - 1, first);
+        const std::vector<int32_t>& odd = oddPositions_[r.L];
+        for (auto it = std::lower_bound(odd.begin(), odd.end(), r.from);
+             it != odd.end() && *it < r.to; ++it)
+          boxes_.push_back(m_.levels[r.L][*it]);
+        continue;
+      }
+      int32_t c = boxes_.back();
+      boxes_.pop_back();
+      int32_t from = m_.childStart[c], to = m_.childStart[c + 1];
+      for (int32_t k = from; k < to; ++k) {
+        int32_t j = m_.childList[k];
+        if (m_.levelPos[j] < 0) continue;
+        int32_t L = m_.gen[j];
+        const std::vector<int32_t>& level = m_.levels[L];
+        auto begin = level.begin() + m_.levelPos[j];
+        int32_t stop =
+            k + 1 < to
+                ? static_cast<int32_t>(std::lower_bound(begin, level.end(), m_.childList[k + 1]) -
+                                       level.begin())
+                : static_cast<int32_t>(level.size());
+        if (stop == static_cast<int32_t>(level.size())) {
+          markRest(L, m_.levelPos[j]);
+          continue;
+        }
+        for (int32_t q = m_.levelPos[j]; q < std::min(stop, restFrom_[L]); ++q) {
+          int32_t b = level[q];
+          if (marked_[b] || b == root) continue;
+          marked_[b] = 1;
+          marked_boxes_.push_back(b);
+          boxes_.push_back(b);
+        }
+      }
+    }
+    for (int32_t b : marked_boxes_) {
+      if (m_.levelPos[b] < restFrom_[m_.gen[b]]) a.move(b, d);
+      marked_[b] = 0;
+    }
+    for (int32_t L : touched_) {
+      int32_t p = restFrom_[L];
+      if (m_.gen[root] == L && m_.levelPos[root] >= p) {
+        if (m_.levelPos[root] > p) a.shifts.addRange(L, p, m_.levelPos[root] - 1, d);
+        a.shifts.addFrom(L, m_.levelPos[root] + 1, d);
+      } else {
+        a.shifts.addFrom(L, p, d);
+      }
+      restFrom_[L] = static_cast<int32_t>(m_.levels[L].size());
+    }
+  }
+
+  // The rest of level L from position p on is marked.
+  void markRest(int32_t L, int32_t p) {
+    int32_t old = restFrom_[L];
+    if (p >= old) return;
+    if (old == static_cast<int32_t>(m_.levels[L].size())) touched_.push_back(L);
+    restFrom_[L] = p;
+    rests_.push_back({L, p, old});
+  }
+
+  struct Rest {
+    int32_t L, from, to;
+  };
+  std::vector<int32_t> boxes_, touched_, marked_boxes_;
+  std::vector<Rest> rests_;
+  std::vector<int32_t> restFrom_;
+  // Per level: the positions of boxes with children elsewhere, and from each
+  // position on, the smallest first-child position among the other boxes.
+  std::vector<std::vector<int32_t>> oddPositions_, restFirstChild_;
+
   TreeModel& m_;
   std::vector<uint8_t> oddChildren_;
   std::vector<int32_t> lastOdd_;

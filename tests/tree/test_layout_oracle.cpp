@@ -98,3 +98,42 @@ TEST(LayoutOracle, FastLayoutsPlaceEveryBoxAsTheDirectAlgorithm) {
   EXPECT_EQ(quiet.ui.messages.size(), 0u);
   EXPECT_GT(charts, 2000);
 }
+
+// Larger tidy descendant charts with a few children lifted off their level:
+// most moves then take the level-suffix shortcut and a few take the marking
+// walk, so both have to agree with the direct algorithm on the same chart.
+TEST(LayoutOracle, HourglassWithAFewChildrenOffTheirLevelMatchesTheDirectAlgorithm) {
+  test::ScopedUi quiet;
+  std::mt19937 rng(20261221);
+  for (int round = 0; round < 24; ++round) {
+    test::RandomChartOptions o;
+    o.people = 60 + static_cast<int>(rng() % 240);
+    o.maxLevel = 3 + static_cast<int>(rng() % 10);
+    o.tidy = true;
+    std::vector<BoxSpec> boxes = test::RandomChart(6, rng, o);
+    int odd = 1 + static_cast<int>(rng() % 4);
+    for (int k = 0; k < odd; ++k) {
+      size_t i = 1 + rng() % (boxes.size() - 1);
+      int32_t p = boxes[i].parent;
+      if (p < 0) continue;
+      // Onto the parent's level, or one further than expected.
+      boxes[i].gen = rng() % 2 || boxes[i].gen == 0 ? boxes[p].gen : boxes[i].gen - 1;
+    }
+    for (bool columns : {false, true})
+      for (bool rev : {false, true}) {
+        ChartDoc chart(6, boxes);
+        ListHandle before = chart.Snapshot();
+        int fastResult =
+            columns ? LayoutHourglassLeftToRight(rev) : LayoutHourglassTopToBottom(rev);
+        auto fast = chart.all();
+        chart.Restore(before);
+        int slowResult =
+            columns ? oracle::HourglassLeftToRight(rev) : oracle::HourglassTopToBottom(rev);
+        std::string what = std::string(columns ? "LeftToRight" : "TopToBottom") +
+                           (rev ? " reversed" : "") + " round " + std::to_string(round);
+        ASSERT_EQ(fastResult, slowResult) << what;
+        ExpectSamePlacement(fast, chart.all(), what);
+      }
+  }
+  EXPECT_EQ(quiet.ui.messages.size(), 0u);
+}
