@@ -573,18 +573,24 @@ Chart timelineDescendantsChart(const FamilyModel& m, const ChartOptions& o, Buil
   return c;
 }
 
-std::string writeTree(const FamilyModel& m, const ChartOptions& o, const Chart& c,
-                      TextMaker& texts) {
-  HandoffWriter out;
-  const Person& root = m.people[static_cast<size_t>(o.root)];
-  // The header repeats texts of the rows: their characters count there.
-  std::string startName = ToWindows1252(DisplayName(root));
+// The header lines every kind begins with; returns the STRT text, which
+// each kind writes in its own place. The header repeats texts of the rows:
+// their characters count there.
+std::string startHeader(HandoffWriter& out, const FamilyModel& m, const ChartOptions& o) {
+  std::string startName = ToWindows1252(DisplayName(m.people[static_cast<size_t>(o.root)]));
   if (startName.size() > kMaxStartName) startName.resize(kMaxStartName);
   // The first two bytes, "LO", are what tells a hand-off file from a chart.
   out.header("LOGO", "Quorrel");
   out.header("RUFF", ToWindows1252(baseName(m.fileName)));
   out.header("TYPE", ChartKindCode(o.kind));
   out.header("HOME", idText(o.root));
+  return startName;
+}
+
+std::string writeTree(const FamilyModel& m, const ChartOptions& o, const Chart& c,
+                      TextMaker& texts) {
+  HandoffWriter out;
+  const std::string startName = startHeader(out, m, o);
   out.header("STRT", startName);
   const bool pedigree = o.kind == ChartKind::Pedigree || o.kind == ChartKind::SinglePagePedigree ||
                         o.kind == ChartKind::PedigreeSiblings;
@@ -662,15 +668,7 @@ std::string writeTimeline(const FamilyModel& m, const ChartOptions& o, const Cha
   }
 
   HandoffWriter out;
-  const Person& root = m.people[static_cast<size_t>(o.root)];
-  // The header repeats texts of the rows: their characters count there.
-  std::string startName = ToWindows1252(DisplayName(root));
-  if (startName.size() > kMaxStartName) startName.resize(kMaxStartName);
-  // The first two bytes, "LO", are what tells a hand-off file from a chart.
-  out.header("LOGO", "Quorrel");
-  out.header("RUFF", ToWindows1252(baseName(m.fileName)));
-  out.header("TYPE", ChartKindCode(o.kind));
-  out.header("HOME", idText(o.root));
+  const std::string startName = startHeader(out, m, o);
   out.header("CURY", std::to_string(cury));
   out.header("MINY", std::to_string(minYear));
   out.header("MAXY", std::to_string(maxYear));

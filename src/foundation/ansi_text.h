@@ -13,5 +13,7 @@ std::u16string Cp1252ToUtf16(std::string_view bytes);
 std::string Cp1252ToUtf8(std::string_view bytes);
 // Characters the code page cannot hold become '?'.
 std::string Utf16ToCp1252(std::u16string_view text);
+// Appends one code point as UTF-8.
+void AppendUtf8(std::string& out, uint32_t codePoint);
 
 }  // namespace q
