@@ -3,16 +3,7 @@
 set -u
 quorrel=$1
 data=$2/tests/cli/data
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-export QUORREL_HOME=$tmp/home
-fail=0
-check() {  # description, then the condition's exit status
-  if [ "$2" -ne 0 ]; then
-    echo "FAIL: $1"
-    fail=1
-  fi
-}
+. "$(dirname "$0")/common.bash"
 
 for chart in tree timeline; do
   "$quorrel" --save "$tmp/$chart-1.cht" "$data/$chart.cht"

@@ -4,17 +4,8 @@
 set -u
 quorrel=$1
 src=$2
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-export QUORREL_HOME=$tmp/home
+. "$(dirname "$0")/common.bash"
 unset DISPLAY WAYLAND_DISPLAY  # a wrong argument is refused before any window
-fail=0
-check() {  # description, then the condition's exit status
-  if [ "$2" -ne 0 ]; then
-    echo "FAIL: $1"
-    fail=1
-  fi
-}
 
 "$quorrel" --help >"$tmp/help"
 check "--help exits 0" $?

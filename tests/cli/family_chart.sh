@@ -3,16 +3,7 @@
 set -u
 quorrel=$1
 family=$2/tests/cli/data/family.ged
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-export QUORREL_HOME=$tmp/home
-fail=0
-check() {  # description, then the condition's exit status
-  if [ "$2" -ne 0 ]; then
-    echo "FAIL: $1"
-    fail=1
-  fi
-}
+. "$(dirname "$0")/common.bash"
 
 # The hand-off file the builder writes is the chart: saved through a
 # hand-off file or straight from the family file, the chart is the same.

@@ -6,17 +6,8 @@ set -u
 quorrel=$1
 src=$2
 build=$(dirname "$quorrel")
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-export QUORREL_HOME=$tmp/home
+. "$(dirname "$0")/common.bash"
 id=org.quorrel.Quorrel
-fail=0
-check() {  # description, then the condition's exit status
-  if [ "$2" -ne 0 ]; then
-    echo "FAIL: $1"
-    fail=1
-  fi
-}
 have() { command -v "$1" >/dev/null; }
 
 # DESTDIR shows every file the install writes: all must be under the prefix.

@@ -6,16 +6,7 @@
 set -u
 quorrel=$1
 data=$2/tests/cli/data
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-export QUORREL_HOME=$tmp/home
-fail=0
-check() {  # description, then the condition's exit status
-  if [ "$2" -ne 0 ]; then
-    echo "FAIL: $1"
-    fail=1
-  fi
-}
+. "$(dirname "$0")/common.bash"
 
 for input in sibling-overflow sibling-centre-overflow; do
   for out in chart.svg chart.emf chart.png chart.pdf chart.cht; do

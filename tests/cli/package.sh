@@ -9,15 +9,7 @@ build=$(cd "$(dirname "$quorrel")" && pwd)
 for tool in cpack dpkg-deb dpkg-shlibdeps; do
   command -v $tool >/dev/null || { echo "skipped: $tool is missing"; exit 0; }
 done
-tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
-fail=0
-check() {  # description, then the condition's exit status
-  if [ "$2" -ne 0 ]; then
-    echo "FAIL: $1"
-    fail=1
-  fi
-}
+. "$(dirname "$0")/common.bash"
 
 (cd "$build" && cpack --config CPackConfig.cmake -G DEB -B "$tmp/out") >"$tmp/cpack.log" 2>&1
 check "cpack -G DEB exits 0 ($(tail -1 "$tmp/cpack.log"))" $?
