@@ -104,14 +104,16 @@ struct Columns {
         start = i + 1;
       }
   }
-  std::string text(std::string_view line, Column c) const {
+  std::string_view view(std::string_view line, Column c) const {
     if (!has(c)) return {};
-    if (line.data() != split_.data() || line.size() != split_.size()) return GetField(line, pos[c]);
+    if (line.data() != split_.data() || line.size() != split_.size())
+      return GetFieldView(line, pos[c]);
     if (static_cast<size_t>(pos[c]) >= fields_.size()) return {};
-    return std::string(fields_[pos[c]].substr(0, kMaxFieldLength));
+    return fields_[pos[c]].substr(0, kMaxFieldLength);
   }
-  int16_t shortValue(std::string_view line, Column c) const { return ParseShort(text(line, c)); }
-  uint32_t longValue(std::string_view line, Column c) const { return ParseLong(text(line, c)); }
+  std::string text(std::string_view line, Column c) const { return std::string(view(line, c)); }
+  int16_t shortValue(std::string_view line, Column c) const { return ParseShort(view(line, c)); }
+  uint32_t longValue(std::string_view line, Column c) const { return ParseLong(view(line, c)); }
 
  private:
   std::string_view split_;
@@ -365,7 +367,7 @@ bool storeTreeRecord(ImportState& s, std::string_view line, ImageListWriter& ima
     if (static_cast<uint8_t>(ch) == 0xC2) ch = '\r';
 
   int32_t index = s.added;
-  std::string image = c.text(line, kImage);
+  std::string_view image = c.view(line, kImage);
   if (!image.empty()) {
     if (!images.add(static_cast<uint32_t>(index), image)) return false;
     if (id == 0) s.needIds.emplace_back(index, images.count());
@@ -404,7 +406,7 @@ bool storeBarRecord(ImportState& s, std::string_view line) {
   if (c.has(kStart)) bar.startYear() = c.shortValue(line, kStart);
   if (c.has(kStop)) bar.stopYear() = c.shortValue(line, kStop);
   if (c.has(kSex)) {
-    std::string sex = c.text(line, kSex);
+    std::string_view sex = c.view(line, kSex);
     bar.sex() = sex.empty() ? 0 : static_cast<uint8_t>(sex[0]);
   }
   if (c.has(kNod)) bar.nod() = c.shortValue(line, kNod);

@@ -8,6 +8,9 @@
 namespace q {
 namespace {
 
+// From this size on glibc maps fresh pages for calloc, which come zeroed.
+constexpr uint32_t kFreshAllocationSize = 1u << 20;
+
 struct Block {
   uint8_t* data = nullptr;
   uint32_t size = 0;
@@ -118,9 +121,20 @@ MemHandle MemResize(MemHandle h, uint32_t newSize) {
     b->serial = ++g_lastSerial;
     return h;
   }
-  auto* data = static_cast<uint8_t*>(std::realloc(b->data, newSize));
-  if (!data) return 0;
-  if (newSize > b->size) std::memset(data + b->size, 0, newSize - b->size);
+  uint8_t* data = nullptr;
+  if (newSize > b->size && newSize >= kFreshAllocationSize && b->size < newSize / 4) {
+    // A small block grown many times over (a list reserved for a large
+    // import): fresh zeroed memory from the system costs no clearing, and
+    // the little there is to copy is cheaper than writing zeros over it all.
+    data = static_cast<uint8_t*>(std::calloc(newSize, 1));
+    if (!data) return 0;
+    if (b->size) std::memcpy(data, b->data, b->size);
+    std::free(b->data);
+  } else {
+    data = static_cast<uint8_t*>(std::realloc(b->data, newSize));
+    if (!data) return 0;
+    if (newSize > b->size) std::memset(data + b->size, 0, newSize - b->size);
+  }
   b->data = data;
   b->size = newSize;
   b->serial = ++g_lastSerial;

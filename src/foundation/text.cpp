@@ -7,19 +7,33 @@ namespace q {
 namespace {
 bool isSeparator(char c) { return c == '\t' || c == '\r'; }
 bool isLineEnd(char c) { return c == '\r' || c == '\n' || c == '\0'; }
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+bool hasZeroByte(uint64_t w) { return ((w - kOnes) & ~w & (kOnes * 0x80)) != 0; }
 char foldAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 }  // namespace
 
 size_t TextLineAt(std::string_view data, size_t pos, std::string_view& line) {
   line = {};
   if (pos >= data.size()) return 0;
-  size_t i = pos;
-  while (i < data.size() && isLineEnd(data[i])) ++i;
-  size_t start = i;
-  while (i < data.size() && !isLineEnd(data[i]) && i - start < kMaxLineLength) ++i;
-  line = data.substr(start, i - start);
-  while (i < data.size() && isLineEnd(data[i])) ++i;
-  return i - pos;
+  const char* const begin = data.data();
+  const char* const end = begin + data.size();
+  const char* p = begin + pos;
+  while (p < end && isLineEnd(*p)) ++p;
+  const char* start = p;
+  // Lines are long runs of ordinary bytes: test eight at a time for a CR,
+  // LF or NUL, then find which one it is byte by byte.
+  const char* limit =
+      end - start > static_cast<ptrdiff_t>(kMaxLineLength) ? start + kMaxLineLength : end;
+  while (limit - p >= 8) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    if (hasZeroByte(w) || hasZeroByte(w ^ (kOnes * '\r')) || hasZeroByte(w ^ (kOnes * '\n'))) break;
+    p += 8;
+  }
+  while (p < limit && !isLineEnd(*p)) ++p;
+  line = std::string_view(start, static_cast<size_t>(p - start));
+  while (p < end && isLineEnd(*p)) ++p;
+  return static_cast<size_t>(p - (begin + pos));
 }
 
 size_t ReadTextLine(std::string_view data, size_t pos, std::string& line) {
@@ -29,7 +43,7 @@ size_t ReadTextLine(std::string_view data, size_t pos, std::string& line) {
   return consumed;
 }
 
-std::string GetField(std::string_view line, int n, bool* more) {
+std::string_view GetFieldView(std::string_view line, int n, bool* more) {
   size_t pos = 0;
   for (int i = 0; i < n; ++i) {
     while (pos < line.size() && !isSeparator(line[pos])) ++pos;
@@ -44,7 +58,11 @@ std::string GetField(std::string_view line, int n, bool* more) {
   if (more) *more = end < line.size();
   std::string_view field = line.substr(pos, end - pos);
   if (field.size() > kMaxFieldLength) field = field.substr(0, kMaxFieldLength);
-  return std::string(field);
+  return field;
+}
+
+std::string GetField(std::string_view line, int n, bool* more) {
+  return std::string(GetFieldView(line, n, more));
 }
 
 bool HasField(std::string_view line, int n) {

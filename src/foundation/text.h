@@ -23,6 +23,8 @@ size_t TextLineAt(std::string_view data, size_t pos, std::string_view& line);
 // returns; two separators in a row enclose an empty field; a field is cut to
 // 1024 characters. `more` tells whether anything follows the field.
 std::string GetField(std::string_view line, int n, bool* more = nullptr);
+// The same without copying: the field points into `line`.
+std::string_view GetFieldView(std::string_view line, int n, bool* more = nullptr);
 // Whether field n exists at all (a line of k separators has k + 1 fields).
 bool HasField(std::string_view line, int n);
 

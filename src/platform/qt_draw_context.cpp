@@ -124,6 +124,10 @@ const QFontMetricsF& QtDrawContext::metrics() {
 const QtDrawContext::FontTable& QtDrawContext::table() {
   if (table_) return *table_;
   const FontSpec& f = state().font;
+  // Text alternates between a box's bold first line and its other lines:
+  // the last few fonts are found without a search of the map.
+  for (const RecentTable& r : recent_)
+    if (r.table && r.font == f) return *(table_ = r.table);
   thread_local std::map<std::tuple<std::string, int32_t, int32_t, bool, bool>,
                         std::unique_ptr<FontTable>>
       tables;
@@ -144,6 +148,8 @@ const QtDrawContext::FontTable& QtDrawContext::table() {
     m.maxCharWidth = static_cast<int32_t>(std::lround(fm.maxWidth()));
   }
   table_ = slot.get();
+  recent_[nextRecent_] = {f, table_};
+  nextRecent_ = (nextRecent_ + 1) % recent_.size();
   return *table_;
 }
 

@@ -108,6 +108,12 @@ class QtDrawContext : public DrawContext {
   std::optional<QFont> qfont_;
   std::optional<QFontMetricsF> metrics_;
   const FontTable* table_ = nullptr;
+  struct RecentTable {
+    FontSpec font;
+    const FontTable* table = nullptr;
+  };
+  std::array<RecentTable, 4> recent_{};
+  size_t nextRecent_ = 0;
   std::optional<QRawFont> raw_;
   SvgTextLines* svgText_ = nullptr;
 };

@@ -112,13 +112,14 @@ int32_t MeasureTextBlock(uint8_t* record, TextStyleRef style, std::string_view t
   int64_t previousDescent = 0;
   int count = 0;
   for (; count < kMaxTextLines; ++count) {
-    std::string line = TextLine(text, count);
+    std::string_view line = GetFieldView(text, count);
     if (line.empty()) break;
     SelectLineFont(style, count);
-    int16_t w = static_cast<int16_t>(TextWidth(ref, line) + 8);
+    const Size extent = ref->textExtent(line);
+    int16_t w = static_cast<int16_t>(static_cast<int16_t>(extent.cx) + 8);
     style.lineWidths(count) = w;
     widest = std::max<int32_t>(widest, w);
-    offsetY += previousDescent + TextHeight(ref, line);
+    offsetY += previousDescent + static_cast<int16_t>(extent.cy);
     previousDescent = ref->textMetrics().descent;
   }
   if (count < kMaxTextLines) style.lineWidths(count) = 0;

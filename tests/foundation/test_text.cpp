@@ -66,6 +66,26 @@ TEST(ReadTextLine, LongLinesAreCutAt1024AndGoOnAsTheNextLine) {
   EXPECT_EQ(lines[0].size(), 1024u);
 }
 
+// Lines are scanned a word at a time: every line end at every offset within
+// and across words, next to bytes that differ from it by one bit, is found
+// where a byte-by-byte reader finds it.
+TEST(ReadTextLine, FindsEveryLineEndAtEveryOffset) {
+  const char ends[] = {'\r', '\n', '\0'};
+  const char near[] = {'\t', '\x0b', '\x0c', '\x0e', '\x8d', '\x8a', '\x80', '\x01'};
+  for (char end : ends)
+    for (char filler : near)
+      for (size_t at = 0; at < 40; ++at) {
+        std::string data(48, filler);
+        data[at] = end;
+        std::string line;
+        size_t consumed = ReadTextLine(data, 0, line);
+        // A line end at the very start is skipped as leading.
+        const std::string expected = at == 0 ? data.substr(1) : data.substr(0, at);
+        EXPECT_EQ(line, expected) << int(end) << " at " << at;
+        EXPECT_EQ(consumed, at == 0 ? data.size() : at + 1) << int(end) << " at " << at;
+      }
+}
+
 TEST(GetField, FieldsAndEmptyFields) {
   struct Case {
     std::string line;
