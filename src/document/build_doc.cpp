@@ -4,6 +4,7 @@
 #include "document/chart_file.h"
 #include "document/handoff_import.h"
 #include "document/preferences.h"
+#include "foundation/commands.h"
 #include "foundation/messages.h"
 #include "foundation/record_list.h"
 #include "pictures/pending_images.h"
@@ -28,7 +29,7 @@ bool createEmptyLists(ChartDocRef doc) {
 }  // namespace
 
 int StartCommandOfKind(uint16_t kind) {
-  if (IsTimelineKind(kind)) return 606;
+  if (IsTimelineKind(kind)) return Id(CommandId::StartTimeline);
   return StartCommandForKind(kind);
 }
 
