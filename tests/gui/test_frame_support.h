@@ -26,8 +26,10 @@ namespace q::test {
 
 inline std::string Sample(const char* name) { return SourceDir() + "/samples/" + name; }
 
-// Runs the event loop until `done` holds or `ms` pass.
-inline bool SpinUntil(const std::function<bool()>& done, int ms = 3000) {
+// Runs the event loop until `done` holds or `ms` pass. The default is generous:
+// a passing wait returns as soon as `done` holds, and a sanitized build on a
+// loaded machine may take seconds to build a chart.
+inline bool SpinUntil(const std::function<bool()>& done, int ms = 10000) {
   QElapsedTimer t;
   t.start();
   while (!done() && t.elapsed() < ms) QApplication::processEvents(QEventLoop::AllEvents, 20);
