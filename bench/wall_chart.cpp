@@ -73,12 +73,19 @@ void BM_WallPdf(benchmark::State& s) { CommandLine(s, "--export", ".pdf"); }
 void BM_WallSvg(benchmark::State& s) { CommandLine(s, "--export", ".svg"); }
 void BM_WallPng(benchmark::State& s) { CommandLine(s, "--export", ".png"); }
 
+// Made on the first print benchmark and ended before main returns: a Qt
+// application ended by the exit handlers finds Qt's own statics gone.
+std::unique_ptr<QGuiApplication>& PrintApp() {
+  static std::unique_ptr<QGuiApplication> app;
+  return app;
+}
+
 // The print job alone, on a chart laid out once.
 void BM_WallPrint(benchmark::State& state) {
   const int people = static_cast<int>(state.range(0));
   // The command line makes and ends an application of its own each time;
   // the print job runs after those, on one made here.
-  static std::unique_ptr<QGuiApplication> app;
+  std::unique_ptr<QGuiApplication>& app = PrintApp();
   if (!app) {
     static int argc = 1;
     static char name[] = "quorrel-bench";
@@ -136,5 +143,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  PrintApp().reset();
   return 0;
 }
