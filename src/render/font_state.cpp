@@ -8,7 +8,8 @@
 namespace q {
 namespace {
 
-FontState* g_current = nullptr;
+// Each thread selects its own fonts: measuring may run on several at once.
+thread_local FontState* g_current = nullptr;
 
 // The family a table name is drawn with; names outside the table are passed
 // on for the platform to match.

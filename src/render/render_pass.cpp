@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <optional>
+#include <thread>
+#include <vector>
 
 #include "document/chart_doc.h"
 #include "foundation/record_list.h"
@@ -24,6 +27,8 @@ namespace q {
 namespace {
 
 PassKind g_pass = PassKind::None;
+constexpr unsigned kMaxMeasuringThreads = 8;
+int32_t g_parallelMeasureFrom = kParallelMeasureFrom;
 
 // Records shorter than their fixed part are damaged: reading their fields
 // would run into the next record.
@@ -363,6 +368,52 @@ void DrawChart(DrawContext& dc, const Rect& client) {
   DrawChartLayers();
 }
 
+namespace {
+
+// Boxes are measured each on its own: a large chart shares them out among
+// threads, each with its own reference context and font selector, and the
+// widths are the same as on one thread.
+void MeasureAllBoxes(ChartDocRef doc) {
+  ListBinding list(doc.boxes());
+  const int32_t count = list.count();
+  const unsigned threads =
+      std::min<unsigned>(kMaxMeasuringThreads, std::thread::hardware_concurrency());
+  if (count < g_parallelMeasureFrom || threads < 2) {
+    for (int32_t i = 0; i < count; ++i)
+      if (Complete(list[i], kBoxFixedSize)) MeasureBox(BoxRecord(list[i]));
+    return;
+  }
+  std::vector<uint8_t*> boxes;
+  boxes.reserve(static_cast<size_t>(count));
+  for (int32_t i = 0; i < count; ++i)
+    if (Complete(list[i], kBoxFixedSize)) boxes.push_back(list[i]);
+  std::vector<std::unique_ptr<DrawContext>> contexts;
+  for (unsigned t = 0; t < threads; ++t)
+    if (auto dc = MakeReferenceContext(doc)) contexts.push_back(std::move(dc));
+  if (contexts.size() < threads) {
+    for (uint8_t* p : boxes) MeasureBox(BoxRecord(p));
+    return;
+  }
+  std::vector<std::thread> workers;
+  const size_t share = (boxes.size() + threads - 1) / threads;
+  for (unsigned t = 0; t < threads; ++t) {
+    const size_t begin = std::min(boxes.size(), t * share);
+    const size_t end = std::min(boxes.size(), begin + share);
+    workers.emplace_back([&, begin, end, dc = contexts[t].get()] {
+      FontStateScope fonts(dc, dc);
+      for (size_t i = begin; i < end; ++i) MeasureBoxOn(doc, *dc, BoxRecord(boxes[i]));
+    });
+  }
+  for (std::thread& w : workers) w.join();
+  // Measuring leaves the reference context as the drawing target, as the
+  // one-thread loop does.
+  SetDrawTarget(ReferenceDC(doc));
+}
+
+}  // namespace
+
+void SetParallelMeasureFrom(int32_t boxes) { g_parallelMeasureFrom = boxes; }
+
 void MeasureChart() {
   ChartDocRef doc = CurrentDoc();
   if (!doc) return;
@@ -376,11 +427,7 @@ void MeasureChart() {
       RemeasureAllPerspectives();
       LayoutTimeline(0);
     } else {
-      if (doc.boxes()) {
-        ListBinding list(doc.boxes());
-        for (int32_t i = 0; i < list.count(); ++i)
-          if (Complete(list[i], kBoxFixedSize)) MeasureBox(BoxRecord(list[i]));
-      }
+      if (doc.boxes()) MeasureAllBoxes(doc);
       RouteAllLines();
     }
     if (doc.captions()) {

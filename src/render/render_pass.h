@@ -26,6 +26,10 @@ void DrawChartLayers();
 // Brings every box's and caption's size up to date on the reference context,
 // routes the connecting lines again and updates the extent.
 void MeasureChart();
+// The fewest boxes that MeasureChart shares out among threads (the tests
+// lower it to check that the widths do not depend on it).
+constexpr int32_t kParallelMeasureFrom = 20000;
+void SetParallelMeasureFrom(int32_t boxes);
 // Sizes one box from its text on the reference context, as MeasureChart does.
 void MeasureBoxOnReference(BoxRecord box);
 

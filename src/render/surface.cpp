@@ -117,6 +117,11 @@ uint32_t CreateReferenceContext(ChartDocRef doc) {
   return id;
 }
 
+std::unique_ptr<DrawContext> MakeReferenceContext(ChartDocRef doc) {
+  if (!doc || !factory()) return nullptr;
+  return factory()(doc);
+}
+
 DrawContext* ReferenceDC(ChartDocRef doc) {
   return doc ? DrawContextOf(doc.referenceDC()) : nullptr;
 }

@@ -60,6 +60,10 @@ void SetReferenceContextFactory(ReferenceContextFactory factory);
 // Gives the document a fresh reference context (releasing its old one) and
 // returns its id, 0 when no factory is installed or it made none.
 uint32_t CreateReferenceContext(ChartDocRef doc);
+// Another context like the document's reference context, owned by the
+// caller and never registered (a measuring thread's own); null without a
+// factory.
+std::unique_ptr<DrawContext> MakeReferenceContext(ChartDocRef doc);
 // The document's reference context; the current document by default.
 DrawContext* ReferenceDC(ChartDocRef doc);
 DrawContext* ReferenceDC();

@@ -101,12 +101,9 @@ void DrawTextBlock(uint8_t* record, TextStyleRef style, std::string_view text) {
   dc->setTextAlign(oldAlign);
 }
 
-int32_t MeasureTextBlock(uint8_t* record, TextStyleRef style, std::string_view text) {
-  ChartDocRef doc = CurrentDoc();
-  DrawContext* ref = ReferenceDC(doc);
-  if (!ref) ref = drawTarget();
-  if (!ref || !record) return 0;
-
+int32_t MeasureTextBlockOn(ChartDocRef doc, DrawContext& ref, uint8_t* record, TextStyleRef style,
+                           std::string_view text) {
+  if (!record) return 0;
   int32_t widest = 0;
   int64_t offsetY = 1;
   int64_t previousDescent = 0;
@@ -115,12 +112,12 @@ int32_t MeasureTextBlock(uint8_t* record, TextStyleRef style, std::string_view t
     std::string_view line = GetFieldView(text, count);
     if (line.empty()) break;
     SelectLineFont(style, count);
-    const Size extent = ref->textExtent(line);
+    const Size extent = ref.textExtent(line);
     int16_t w = static_cast<int16_t>(static_cast<int16_t>(extent.cx) + 8);
     style.lineWidths(count) = w;
     widest = std::max<int32_t>(widest, w);
     offsetY += previousDescent + static_cast<int16_t>(extent.cy);
-    previousDescent = ref->textMetrics().descent;
+    previousDescent = ref.textMetrics().descent;
   }
   if (count < kMaxTextLines) style.lineWidths(count) = 0;
   const uint16_t trim = doc ? doc.trimMode() : 0;
@@ -129,16 +126,39 @@ int32_t MeasureTextBlock(uint8_t* record, TextStyleRef style, std::string_view t
   return widest;
 }
 
-void MeasureBox(BoxRecord box) {
-  if (!box || box.recordLength() < 3) return;
+int32_t MeasureTextBlock(uint8_t* record, TextStyleRef style, std::string_view text) {
   ChartDocRef doc = CurrentDoc();
-  if (!doc) return;
-  SetDrawTarget(ReferenceDC(doc));
+  DrawContext* ref = ReferenceDC(doc);
+  if (!ref) ref = drawTarget();
+  if (!ref || !record) return 0;
+  return MeasureTextBlockOn(doc, *ref, record, style, text);
+}
+
+void MeasureBoxOn(ChartDocRef doc, DrawContext& ref, BoxRecord box) {
+  if (!box || box.recordLength() < 3 || !doc) return;
   const uint16_t face = doc.boxFontNumber();
   FontStateSetFace(face);
   FontStateApply();
   LeField<uint16_t>(box.p + 20) = face;
-  MeasureTextBlock(box.p, box.textStyle(), RecordText(box.p, kBoxFixedSize));
+  MeasureTextBlockOn(doc, ref, box.p, box.textStyle(), RecordText(box.p, kBoxFixedSize));
+}
+
+void MeasureBox(BoxRecord box) {
+  if (!box || box.recordLength() < 3) return;
+  ChartDocRef doc = CurrentDoc();
+  if (!doc) return;
+  DrawContext* ref = ReferenceDC(doc);
+  SetDrawTarget(ref);
+  if (ref) {
+    MeasureBoxOn(doc, *ref, box);
+  } else {
+    // Without a reference context nothing can be measured; the face is
+    // still recorded as before.
+    const uint16_t face = doc.boxFontNumber();
+    FontStateSetFace(face);
+    FontStateApply();
+    LeField<uint16_t>(box.p + 20) = face;
+  }
 }
 
 }  // namespace q

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "document/chart_doc.h"
 #include "document/records.h"
 #include "render/draw_context.h"
 
@@ -29,8 +30,14 @@ void DrawTextBlock(uint8_t* record, TextStyleRef style, std::string_view text);
 // the last line when there are fewer than 50), sets the record's height and,
 // when the chart's trimMode is 0 or 1, its width. Returns the widest line.
 int32_t MeasureTextBlock(uint8_t* record, TextStyleRef style, std::string_view text);
+// The same on a given context for a given chart, touching no program-wide
+// state but the calling thread's font selector.
+int32_t MeasureTextBlockOn(ChartDocRef doc, DrawContext& ref, uint8_t* record, TextStyleRef style,
+                           std::string_view text);
 // Measures a box in the chart's box font; records shorter than 3 bytes are
 // skipped. Leaves the reference context as the drawing target.
 void MeasureBox(BoxRecord box);
+// The same on a given context, leaving the drawing target alone.
+void MeasureBoxOn(ChartDocRef doc, DrawContext& ref, BoxRecord box);
 
 }  // namespace q

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <functional>
+#include <limits>
 
 #include "app/export_cli.h"
 #include "dialogs/caption_dialog.h"
@@ -202,5 +203,44 @@ TEST_F(MeasuringTest, DialogsThatChangeTheChartRepaintIt) {
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     QApplication::processEvents();
     EXPECT_GT(counter.paints, 0);
+  }
+}
+
+// A large chart's boxes are measured on several threads, each with a
+// reference context of its own: every width, height and line width comes
+// out as on one thread, in every size and weight.
+TEST_F(MeasuringTest, BoxesMeasureAlikeOnOneThreadAndOnMany) {
+  for (const char* sample : {"descendant.txt", "hourglass.txt", "siblings.txt"}) {
+    ChartChildWindow* built = build(Sample(sample));
+    ASSERT_NE(built, nullptr) << sample;
+    CurrentDocScope scope(built->doc());
+    ChartDocRef d = docOf(built);
+    auto boxBytes = [&] {
+      MemLockGuard lock(d.boxes());
+      return std::string(reinterpret_cast<const char*>(lock.bytes()), MemSize(d.boxes()));
+    };
+    auto forEachBox = [&](const std::function<void(BoxRecord, int32_t)>& f) {
+      ListBinding bound(d.boxes());
+      for (int32_t i = 0; i < bound.count(); ++i)
+        if (bound[i]) f(BoxRecord(bound[i]), i);
+    };
+    forEachBox([](BoxRecord b, int32_t i) {
+      b.textStyle().firstPointSize() = static_cast<int16_t>(8 + i % 5);
+      b.textStyle().otherPointSize() = static_cast<int16_t>(6 + i % 4);
+      b.textStyle().firstLineBold() = static_cast<uint32_t>(i % 2);
+    });
+    SetParallelMeasureFrom(std::numeric_limits<int32_t>::max());
+    MeasureChart();
+    const std::string oneThread = boxBytes();
+    // Nothing of the first run may survive into the second.
+    const bool widthsMeasured = d.trimMode() <= 1;
+    forEachBox([&](BoxRecord b, int32_t) {
+      if (widthsMeasured) b.width() = 0;
+      b.height() = 0;
+      for (int k = 0; k < kMaxTextLines; ++k) b.textStyle().lineWidths(k) = 0;
+    });
+    SetParallelMeasureFrom(1);
+    MeasureChart();
+    EXPECT_EQ(boxBytes(), oneThread) << sample;
   }
 }

@@ -11,6 +11,7 @@
 #include "print/export.h"
 #include "print/printer_settings.h"
 #include "render/font_state.h"
+#include "render/render_pass.h"
 #include "render/surface.h"
 #include "support/program_state.h"
 #include "tree/box_edit.h"
@@ -53,6 +54,7 @@ void ResetProgramState() {
   SetMemFailAfter(-1);
   SetDrawTarget(nullptr);
   SetCurrentFontState(nullptr);
+  SetParallelMeasureFrom(kParallelMeasureFrom);
   ForgetLastMessageIcon();
 }
 
