@@ -21,6 +21,7 @@
 #include "document/records.h"
 #include "foundation/commands.h"
 #include "shell/build_chart.h"
+#include "shell/menu_state.h"
 #include "timeline/perspectives.h"
 #include "tree/chart_commands.h"
 #include "tree/command_table.h"
@@ -94,24 +95,28 @@ int popupChoice(const std::vector<std::pair<QString, int>>& items, int checked) 
   return chosen ? chosen->data().toInt() : 0;
 }
 
+// The popups list the items of their menu, by the items' texts.
+std::vector<std::pair<QString, int>> choicesOf(int first, int last) {
+  std::vector<std::pair<QString, int>> out;
+  for (int c = first; c <= last; ++c)
+    if (const CommandInfo* row = FindCommand(c))
+      out.push_back({PlainMenuText(QString::fromUtf8(row->text)), c});
+  return out;
+}
+
 void sortPopup(ChartDocRef d) {
-  std::vector<std::pair<QString, int>> keys{{"Birth Date", Id(CommandId::SortBirth)},
-                                            {"Death Date", Id(CommandId::SortDeath)},
-                                            {"Age", Id(CommandId::SortAge)},
-                                            {"Last Name", Id(CommandId::SortLastName)}};
-  if (d.chartKind() == kTimelineDescendants)
-    keys.push_back({"Descendants", Id(CommandId::SortDescendants)});
+  const int last =
+      d.chartKind() == kTimelineDescendants ? kSortCommands.last() : Id(CommandId::SortLastName);
   CommandKeys held = heldKeys();
-  if (int s = popupChoice(keys, kSortCommands.command(d.dragMode()))) ChartCommand(s, held);
+  if (int s = popupChoice(choicesOf(Id(kSortCommands.first), last),
+                          kSortCommands.command(d.dragMode())))
+    ChartCommand(s, held);
 }
 
 void dragPopup(ChartDocRef d) {
-  std::vector<std::pair<QString, int>> modes{{"Single", Id(CommandId::DragSingle)},
-                                             {"Branch", Id(CommandId::DragBranch)},
-                                             {"Global", Id(CommandId::DragGlobal)},
-                                             {"Generation", Id(CommandId::DragGeneration)},
-                                             {"Generation+", Id(CommandId::DragGenerationPlus)}};
-  if (int m = popupChoice(modes, kDragModeCommands.command(d.dragMode()))) ChartCommand(m);
+  if (int m = popupChoice(choicesOf(Id(kDragModeCommands.first), kDragModeCommands.last()),
+                          kDragModeCommands.command(d.dragMode())))
+    ChartCommand(m);
 }
 
 // The view's own commands (those of the View layer in the command table), on
