@@ -170,17 +170,17 @@ const std::map<int, ViewCommand>& viewCommands() {
         {Id(C::WidthOther), dialog([](QWidget* owner) {
            ChartDocRef d = CurrentDoc();
            uint16_t pages = d ? static_cast<uint16_t>(d.pagesAcross()) : 1;
-           if (AskNumber(pages, 148, owner) == 1) SetTimelineWidthInPages(pages);
+           if (AskNumber(pages, kSetWidthDialog, owner) == 1) SetTimelineWidthInPages(pages);
          })},
         {Id(C::BarHeightOther), dialog([](QWidget* owner) {
            uint16_t height = 9;
            if (ChartDocRef d = CurrentDoc(); d && d.timeline())
              height = TimelineHeader(MemLockGuard(d.timeline()).bytes()).barHeight();
-           if (AskNumber(height, 149, owner) == 1) SetTimelineBarHeight(height);
+           if (AskNumber(height, kBarHeightDialog, owner) == 1) SetTimelineBarHeight(height);
          })},
     };
     for (int c = Id(kZoomCommands.first); c <= kZoomCommands.last(); ++c)
-      t[c] = {[](ChartDocRef, int z, QWidget*) { SetZoom(kZoomCommands.value(z)); }};
+      t[c] = {[](ChartDocRef, int command, QWidget*) { SetZoom(kZoomCommands.value(command)); }};
     return t;
   }();
   return table;
