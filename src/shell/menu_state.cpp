@@ -2,13 +2,10 @@
 
 #include <QAction>
 
-#include "document/preferences.h"
-#include "foundation/bytes.h"
 #include "foundation/commands.h"
 #include "platform/qt_draw_context.h"
 #include "tree/box_edit.h"
 #include "tree/command_table.h"
-#include "tree/start_commands.h"
 #include "tree/undo.h"
 
 namespace q {

@@ -52,11 +52,20 @@ Items chartFileMenu() {
           item(C::Exit)};
 }
 
+// clang-format off
 Items editMenu() {
-  return {
-      item(C::Undo),    sep(), item(C::CopyChart), item(C::PastePicture), sep(), item(C::Center),
-      item(C::TopLeft), sep(), item(C::EditFrame), item(C::AddCaption)};
+  return {item(C::Undo),
+          sep(),
+          item(C::CopyChart),
+          item(C::PastePicture),
+          sep(),
+          item(C::Center),
+          item(C::TopLeft),
+          sep(),
+          item(C::EditFrame),
+          item(C::AddCaption)};
 }
+// clang-format on
 
 Items viewMenu() {
   return Items{item(C::ZoomIn), item(C::ZoomOut), sep()} + run(kZoomCommands) +
