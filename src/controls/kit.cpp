@@ -106,7 +106,7 @@ QPixmap Drawn(int n) {
   if (n >= 1907 && n <= 1910) return PointerTip(n - 1907);
   if (n >= 1911 && n <= 1922) return FramePicture(n - 1910);
   // The pictures of the Edit Box buttons: colour groups, delete, add.
-  if (n == 1201)
+  if (n == kColorGroupsPicture)
     return ThreeStates([](QPainter& p, const QColor& ink) {
       const bool off = ink != Qt::black;
       const QColor fills[3] = {QColor(220, 60, 60), QColor(60, 170, 60), QColor(60, 90, 220)};
@@ -116,12 +116,12 @@ QPixmap Drawn(int n) {
         p.drawRect(2 + k * 4, 4 + (k % 2) * 3, 4, 5);
       }
     });
-  if (n == 1202 || n == 1203)
+  if (n == kDeletePicture || n == kAddPicture)
     return ThreeStates([n](QPainter& p, const QColor& ink) {
       const bool off = ink != Qt::black;
-      QColor colour = off ? ink : n == 1202 ? QColor(170, 20, 20) : QColor(20, 120, 20);
+      QColor colour = off ? ink : n == kDeletePicture ? QColor(170, 20, 20) : QColor(20, 120, 20);
       p.setPen(QPen(colour, 2, Qt::SolidLine, Qt::RoundCap));
-      if (n == 1202) {  // a cross
+      if (n == kDeletePicture) {  // a cross
         p.drawLine(4, 4, 12, 12);
         p.drawLine(12, 4, 4, 12);
       } else {  // a plus

@@ -31,6 +31,12 @@ struct LabelOptions {
 LabelOptions ParseLabelOptions(const QString& options);
 Qt::Alignment LabelAlignment(const LabelOptions& o);
 
+// The pictures of the Edit Box buttons, as their templates name them
+// ("Delete Box...°1202").
+inline constexpr int kColorGroupsPicture = 1201;
+inline constexpr int kDeletePicture = 1202;
+inline constexpr int kAddPicture = 1203;
+
 // Pictures by resource number. Each picture the program draws itself can be
 // replaced (tests, themes) by registering another.
 QPixmap KitPicture(int number);

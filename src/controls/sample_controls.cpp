@@ -229,6 +229,10 @@ void GroupSample::mouseReleaseEvent(QMouseEvent* e) {
 
 // ---- chart sample
 
+// How far right of its box a sample's line stub runs: past the edge of any
+// sample, so that only its start shows.
+constexpr int32_t kStubReach = 3000;
+
 void PlaceChartSample(uint8_t* record, bool isBox, int32_t left, int32_t top, int32_t right,
                       int32_t bottom) {
   // Measuring selects the reference context; the caller's target comes back.
@@ -256,7 +260,7 @@ void PlaceChartSample(uint8_t* record, bool isBox, int32_t left, int32_t top, in
       stub.pointCount() = 2;
       stub.pointX(0) = x + w + border + shadow + 1;
       stub.pointY(0) = y;
-      stub.pointX(1) = x + w + 3000;
+      stub.pointX(1) = x + w + kStubReach;
       stub.pointY(1) = y;
     }
   } else {

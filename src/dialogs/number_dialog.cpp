@@ -13,6 +13,8 @@ namespace q {
 namespace {
 
 constexpr int kNumberControl = 100;
+// The dialog's width right of its label: the field, the buttons and the margins.
+constexpr int kBesideLabel = 120;
 
 struct NumberDialogKind {
   int resource;
@@ -48,7 +50,7 @@ DialogSpec TemplateOf(const NumberDialogKind& k) {
   return DialogSpec{
       k.resource,
       k.title,
-      labelW + 120,
+      labelW + kBesideLabel,
       50,
       {
           {101, ControlKind::Kit, k.label, 6, 10, labelW, 10, static_cast<int>(KitKind::Label)},

@@ -276,9 +276,9 @@ bool RunAddPerspectiveCommand(QWidget* owner) {
   ChartDocRef doc = CurrentDoc();
   TimelineHeaderLock t(doc);
   if (!t) return false;
-  const int32_t i =
-      AddPerspective(t->firstYear(), ItemOf(1003, 3), static_cast<int32_t>(doc.originX()) + 100,
-                     static_cast<int32_t>(doc.originY()) + 100);
+  const int32_t i = AddPerspective(t->firstYear(), ItemOf(1003, 3),
+                                   static_cast<int32_t>(doc.originX()) + kNewElementInset,
+                                   static_cast<int32_t>(doc.originY()) + kNewElementInset);
   if (i < 0) {
     ShowMessage(kMsgLowMemory);
     return false;

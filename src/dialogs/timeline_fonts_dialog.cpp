@@ -4,6 +4,7 @@
 
 #include "dialogs/perspective_dialog_kit.h"
 #include "document/chart_doc.h"
+#include "foundation/commands.h"
 #include "timeline/timeline_layout.h"
 #include "tree/chart_commands.h"
 #include "tree/layout_hooks.h"
@@ -67,7 +68,7 @@ bool RunTimelineFontsCommand(QWidget* owner) {
   chartView().repaint();
   // New sizes change every row: the area is fitted to them, and since the
   // fonts themselves cannot be undone, neither can that.
-  ChartCommand(309);
+  ChartCommand(Id(CommandId::OptimizeHeight));
   CurrentDoc().modified() = 1;
   RecordUndo(0, kUndoNone);
   return true;

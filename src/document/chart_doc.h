@@ -18,6 +18,9 @@ constexpr uint32_t kDocSize = 1364;
 constexpr uint16_t kFileVersion = 0x0500;
 constexpr uint16_t kOlderFileVersion = 0x0400;
 constexpr uint16_t kNoChartKind = 0xFFFF;
+// A new caption, picture or perspective is placed this far right of and
+// below the top-left corner of the view, in chart units.
+constexpr int32_t kNewElementInset = 100;
 
 enum ChartKind : uint16_t {
   kDescendant = 1,

@@ -356,11 +356,14 @@ std::string baseName(const std::string& path) {
   return std::filesystem::path(path).filename().string();
 }
 
+// struct tm counts years from this one.
+constexpr int kTmYearBase = 1900;
+
 int32_t thisYear() {
   std::time_t now = std::time(nullptr);
   std::tm tm{};
   localtime_r(&now, &tm);
-  return tm.tm_year + 1900;
+  return tm.tm_year + kTmYearBase;
 }
 
 // Everything a kind hands to the writer.

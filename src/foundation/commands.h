@@ -2,6 +2,8 @@
 // them, the program posts them to itself and the command line starts with
 // them. Code compares and switches on Id(CommandId::...) and turns settings
 // into commands (and back) through the runs below, never by arithmetic.
+// What each command is (its item, key, handler and rules) is its row in the
+// command table, tree/command_table.h.
 #pragma once
 
 namespace q {
@@ -56,11 +58,24 @@ enum class CommandId : int {
   Border2Point = 255,
   ShadowNone = 261,
   Shadow1 = 263,
+  Shadow2 = 264,
+  Shadow3 = 265,
+  Shadow4 = 266,
+  Shadow5 = 267,
+  Shadow6 = 268,
   Shadow7 = 269,
   // View.
   ZoomIn = 271,
   ZoomOut = 272,
   Zoom1 = 274,
+  Zoom2 = 275,
+  Zoom3 = 276,
+  Zoom4 = 277,
+  Zoom5 = 278,
+  Zoom6 = 279,
+  Zoom7 = 280,
+  Zoom8 = 281,
+  Zoom9 = 282,
   Zoom10 = 283,
   // Timeline.
   LegendGrid = 301,
@@ -80,9 +95,15 @@ enum class CommandId : int {
   CleanUpLeft = 357,
   CleanUpSplit = 358,
   Width1 = 361,
+  Width2 = 362,
+  Width3 = 363,
+  Width4 = 364,
   Width5 = 365,
   WidthOther = 366,
   BarHeight8 = 381,
+  BarHeight9 = 382,
+  BarHeight10 = 383,
+  BarHeight11 = 384,
   BarHeight12 = 385,
   BarHeightOther = 386,
   // Start commands of a new chart: layouts by kind, then the timeline's.

@@ -73,8 +73,8 @@ void DrawOrnament(DrawContext& dc, const CornerOrnament& o, const Rect& rc) {
 void NewPictureRecord(PictureRecord rec, int32_t originX, int32_t originY) {
   std::fill(rec.p, rec.p + kPictureFixedSize, 0);
   rec.recordLength() = kPictureFixedSize;
-  rec.x() = originX + 100;
-  rec.y() = originY + 100;
+  rec.x() = originX + kNewElementInset;
+  rec.y() = originY + kNewElementInset;
   rec.width() = 10;
   rec.height() = 10;
   rec.borderColor() = 102;

@@ -4,6 +4,7 @@
 
 #include "document/build_doc.h"
 #include "document/chart_file.h"
+#include "foundation/commands.h"
 #include "foundation/messages.h"
 #include "platform/image_loader.h"
 #include "render/render_pass.h"
@@ -19,7 +20,7 @@ bool ShellRunStartCommand(int command) {
   StartNewChart(CurrentDocHandle(), command, &loader);
   return true;
 }
-bool ShellHasStartCommand(int command) { return command >= 601 && command <= 606; }
+bool ShellHasStartCommand(int command) { return kStartCommands.contains(command); }
 
 int ShellShowMessage(int n, const char* arg) { return arg ? ShowMessage(n, arg) : ShowMessage(n); }
 

@@ -15,6 +15,7 @@
 #include <QStyle>
 #include <QUrl>
 #include <algorithm>
+#include <map>
 
 #include "document/build_doc.h"
 #include "document/chart_doc.h"
@@ -32,6 +33,7 @@
 #include "shell/menu_state.h"
 #include "shell/recent_files.h"
 #include "shell/startup.h"
+#include "tree/command_table.h"
 #include "view/chart_child.h"
 #include "view/chart_view.h"
 #include "view/mouse.h"
@@ -42,6 +44,11 @@ namespace q {
 namespace {
 
 constexpr int kFirstWindowItem = 10000;
+
+// The items of the recent files list, above Exit.
+bool isRecentFileCommand(int c) {
+  return c >= kFirstRecentCommand && c < kFirstRecentCommand + kRecentFileCount;
+}
 
 // Commands that close windows: in the middle of a drag they wait for it.
 bool closesWindows(int c) {
@@ -126,34 +133,73 @@ void FrameWindow::installMenuBar(MenuFamily f) {
   refreshMenuState();
 }
 
+const FrameWindow::OwnCommand* FrameWindow::ownCommand(int command) {
+  using W = FrameWindow;
+  using C = CommandId;
+  auto withChart = [](const W& w) { return w.active_ != nullptr; };
+  auto companion = [](const W&) { return CompanionAvailable(); };
+  auto help = [](const W&) { return HelpAvailable(); };
+  auto openDialog = [](W& w, int, intptr_t) { w.openDialog(); };
+  auto returnToCompanion = [](W&, int, intptr_t) { StartCompanion(); };
+  auto exit = [](W& w, int, intptr_t) { w.close(); };
+  auto openHelp = [](W&, int c, intptr_t) { OpenHelp(c); };
+  static const std::map<int, OwnCommand> table{
+      {Id(C::FrameOpen), {nullptr, openDialog}},
+      {Id(C::Open), {nullptr, openDialog}},
+      {Id(C::NewChartFromFamily),
+       {nullptr, [](W& w, int, intptr_t) { w.newChartFromFamilyFile(std::string()); }}},
+      {Id(C::BuildOrOpen),
+       {nullptr,
+        [](W& w, int, intptr_t lParam) {
+          ShellState& s = shellState();
+          // Sent with a nonzero value, the file comes from the hand-over file.
+          if ((lParam & 0xFFFF) != 0) {
+            FileSpec location;
+            if (ReadHandOverFile(s.handOverFile, location)) SetCommandLine(s, JoinPath(location));
+          }
+          if (s.hasCommandLine) w.buildOrOpen(s.commandPath);
+        }}},
+      {Id(C::FrameReturnToCompanion), {companion, returnToCompanion}},
+      {Id(C::ReturnToCompanion), {companion, returnToCompanion}},
+      {Id(C::FrameExit), {nullptr, exit}},
+      {Id(C::Exit), {nullptr, exit}},
+      {Id(C::Close),
+       {withChart,
+        [](W& w, int, intptr_t) {
+          if (w.active_) w.active_->close();
+        }}},
+      {Id(C::SaveGraphic), {withChart, [](W& w, int, intptr_t) { w.saveGraphicFile(); }}},
+      {Id(C::CopyChart),
+       {withChart,
+        [](W& w, int, intptr_t) {
+          if (!w.active_) return;
+          CurrentDocScope scope(w.active_->doc());
+          QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+          CopyChartToClipboard();
+          QGuiApplication::restoreOverrideCursor();
+        }}},
+      {Id(C::Cascade), {nullptr, [](W& w, int, intptr_t) { w.cascadeCharts(); }}},
+      {Id(C::Tile), {nullptr, [](W& w, int, intptr_t) { w.mdi_->tileSubWindows(); }}},
+      {Id(C::CloseAll), {nullptr, [](W& w, int, intptr_t) { w.closeAllCharts(); }}},
+      {Id(C::About), {nullptr, [](W& w, int, intptr_t) { ShowAbout(&w); }}},
+      {Id(C::HelpContents), {help, openHelp}},
+      {Id(C::HelpSearch), {help, openHelp}},
+      {Id(C::UsingHelp), {help, openHelp}},
+  };
+  if (!IsCommandOfLayer(command, CommandLayer::Frame)) return nullptr;
+  auto it = table.find(command);
+  return it == table.end() ? nullptr : &it->second;
+}
+
 bool FrameWindow::commandAvailable(int c) const {
-  switch (c) {
-    case Id(CommandId::FrameOpen):
-    case Id(CommandId::Open):
-    case Id(CommandId::NewChartFromFamily):
-    case Id(CommandId::BuildOrOpen):
-    case Id(CommandId::FrameExit):
-    case Id(CommandId::Exit):
-    case Id(CommandId::Cascade):
-    case Id(CommandId::Tile):
-    case Id(CommandId::CloseAll):
-    case Id(CommandId::About): return true;
-    case Id(CommandId::Close): return active_ != nullptr;
-    case Id(CommandId::FrameReturnToCompanion):
-    case Id(CommandId::ReturnToCompanion): return CompanionAvailable();
-    case Id(CommandId::HelpContents):
-    case Id(CommandId::HelpSearch):
-    case Id(CommandId::UsingHelp): return HelpAvailable();
-    case kFirstRecentCommand:
-    case kFirstRecentCommand + 1:
-    case kFirstRecentCommand + 2:
-    case kFirstRecentCommand + 3:
-      return c - kFirstRecentCommand < static_cast<int>(RecentFiles().size());
-    case Id(CommandId::SaveGraphic):
-    case Id(CommandId::CopyChart): return active_ != nullptr;
-    default: break;
+  if (isRecentFileCommand(c))
+    return c - kFirstRecentCommand < static_cast<int>(RecentFiles().size());
+  if (IsCommandOfLayer(c, CommandLayer::Frame)) {
+    const OwnCommand* own = ownCommand(c);
+    return own && (!own->available || own->available(*this));
   }
-  if (c >= kFirstWindowItem) return true;
+  // The Window menu's chart list; Help's numbers lie above its start.
+  if (c >= kFirstWindowItem && !FindCommand(c)) return true;
   return active_ && ChartChildWindow::commandAvailable(c);
 }
 
@@ -208,65 +254,21 @@ void FrameWindow::routeCommand(int c, intptr_t lParam) {
     return;
   }
   ++busy_;
-  switch (c) {
-    case Id(CommandId::FrameOpen):
-    case Id(CommandId::Open): openDialog(); break;
-    case Id(CommandId::NewChartFromFamily): newChartFromFamilyFile(std::string()); break;
-    case Id(CommandId::BuildOrOpen): {
-      ShellState& s = shellState();
-      // Sent with a nonzero value, the file comes from the hand-over file.
-      if ((lParam & 0xFFFF) != 0) {
-        FileSpec location;
-        if (ReadHandOverFile(s.handOverFile, location)) SetCommandLine(s, JoinPath(location));
-      }
-      if (s.hasCommandLine) buildOrOpen(s.commandPath);
-      break;
+  if (isRecentFileCommand(c)) {
+    const std::string path = RecentFiles()[c - kFirstRecentCommand];
+    openFile(path);
+    // A file that has gone (the message said so) leaves the list.
+    if (!QFileInfo::exists(qpath(path))) {
+      RemoveRecentFile(path);
+      fillRecentFiles();
     }
-    case Id(CommandId::FrameReturnToCompanion):
-    case Id(CommandId::ReturnToCompanion): StartCompanion(); break;
-    case Id(CommandId::FrameExit):
-    case Id(CommandId::Exit): close(); break;
-    case Id(CommandId::Close):
-      if (active_) active_->close();
-      break;
-    case Id(CommandId::SaveGraphic): saveGraphicFile(); break;
-    case Id(CommandId::CopyChart):
-      if (active_) {
-        CurrentDocScope scope(active_->doc());
-        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        CopyChartToClipboard();
-        QGuiApplication::restoreOverrideCursor();
-      }
-      break;
-    case Id(CommandId::Cascade): cascadeCharts(); break;
-    case Id(CommandId::Tile): mdi_->tileSubWindows(); break;
-    case Id(CommandId::CloseAll): closeAllCharts(); break;
-    case Id(CommandId::About): ShowAbout(this); break;
-    case Id(CommandId::HelpContents):
-    case Id(CommandId::HelpSearch):
-    case Id(CommandId::UsingHelp): OpenHelp(c); break;
-    case kFirstRecentCommand:
-    case kFirstRecentCommand + 1:
-    case kFirstRecentCommand + 2:
-    case kFirstRecentCommand + 3: {
-      const std::string path = RecentFiles()[c - kFirstRecentCommand];
-      openFile(path);
-      // A file that has gone (the message said so) leaves the list.
-      if (!QFileInfo::exists(qpath(path))) {
-        RemoveRecentFile(path);
-        fillRecentFiles();
-      }
-      break;
-    }
-    default:
-      if (c >= kFirstWindowItem) {
-        QList<QMdiSubWindow*> list = mdi_->subWindowList();
-        if (c - kFirstWindowItem < list.size())
-          mdi_->setActiveSubWindow(list[c - kFirstWindowItem]);
-      } else if (active_) {
-        runChildCommand(active_, c, lParam);
-      }
-      break;
+  } else if (const OwnCommand* own = ownCommand(c)) {
+    own->run(*this, c, lParam);
+  } else if (c >= kFirstWindowItem && !FindCommand(c)) {
+    QList<QMdiSubWindow*> list = mdi_->subWindowList();
+    if (c - kFirstWindowItem < list.size()) mdi_->setActiveSubWindow(list[c - kFirstWindowItem]);
+  } else if (active_) {
+    runChildCommand(active_, c, lParam);
   }
   --busy_;
   refreshMenuState();

@@ -76,6 +76,14 @@ class FrameWindow : public QMainWindow {
   bool showBuiltChart(const ChartBuild& build, const QString& title,
                       const QString& afterStart = {});
 
+  // The handler of one of the frame's own commands (those of the Frame layer
+  // in the command table); `available` null means always.
+  struct OwnCommand {
+    bool (*available)(const FrameWindow&) = nullptr;
+    void (*run)(FrameWindow&, int command, intptr_t lParam) = nullptr;
+  };
+  static const OwnCommand* ownCommand(int command);
+
   QMdiArea* mdi_;
   std::unique_ptr<MenuBars> menus_;
   MenuFamily installed_ = MenuFamily::Tree;

@@ -25,7 +25,9 @@ QString HelpGuidePath() {
 bool HelpAvailable() { return QFileInfo(helpPath()).isFile(); }
 
 bool OpenHelp(int command) {
-  if (command < 40022 || command > 40024 || !HelpAvailable()) return false;
+  const bool helpItem = command == Id(CommandId::HelpContents) ||
+                        command == Id(CommandId::HelpSearch) || command == Id(CommandId::UsingHelp);
+  if (!helpItem || !HelpAvailable()) return false;
   const QFileInfo guide(helpPath());
   QString page = guide.absoluteFilePath();
   const char* other = command == Id(CommandId::HelpSearch)  ? "index.html"

@@ -1,6 +1,7 @@
 // The three menu bars: the frame's own (no chart open), tree charts and
-// timeline charts. Every item is a QAction carrying its command number; all
-// of them go to one routing function.
+// timeline charts, built from the command table (tree/command_table.h).
+// Every item is a QAction carrying its command number; all of them go to one
+// routing function.
 #pragma once
 #include <QKeySequence>
 #include <QList>
@@ -26,12 +27,16 @@ struct MenuItemDef {
 
 // The menus of a family as they appear in its bar.
 const std::vector<MenuItemDef>& MenuDefinition(MenuFamily family);
+// The text of a command's item in a family's bar, with the key it shows
+// after a tab; empty when the bar has no item for it.
+QString ItemText(MenuFamily family, int command);
+// `text` with the key hint of `command`'s item.
+QString WithKeyHint(int command, const QString& text);
 // The accelerator of a command in a family (empty when it has none).
 QKeySequence AcceleratorFor(MenuFamily family, int command);
-// Every key of a command: the accelerator, and Ctrl+F4 beside Ctrl+W for
-// Close, as desktop programs close a document window with either.
+// Every key of a command in a family: the accelerator first (Close has two).
 QList<QKeySequence> AcceleratorsFor(MenuFamily family, int command);
-// Commands that have a key but no menu item in the family (Home, 704).
+// Commands that have a key but no menu item in the family (Home).
 std::vector<int> KeyOnlyCommands(MenuFamily family);
 
 class MenuBars : public QObject {

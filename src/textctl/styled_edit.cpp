@@ -22,6 +22,9 @@ namespace {
 constexpr int kFrameInset = 3;
 constexpr int kMultiClickMs = 200;
 constexpr char kRaisedUnit = '\x01';  // stands for an «s» code among the characters
+// Style codes take bytes but no characters: the text may use up to 16 bytes
+// a character and this much more before an edit is refused.
+constexpr size_t kStyleCodeAllowance = 4096;
 
 bool IsWordBreak(char c) {
   return c == ' ' || c == '\r' || c == '\n' || c == ',' || c == '.' || c == '!' || c == '?' ||
@@ -243,7 +246,8 @@ bool StyledEdit::replaceSelection(std::string_view bytes) {
   next += StyleCodesIn(std::string_view(text_).substr(a, b - a));
   next.append(text_.substr(b));
   // Codes count no characters, so the bytes get a bound of their own.
-  const size_t byteLimit = 16 * static_cast<size_t>(std::max(options_.maxLength, 0)) + 4096;
+  const size_t byteLimit =
+      16 * static_cast<size_t>(std::max(options_.maxLength, 0)) + kStyleCodeAllowance;
   if (StyledLength(next) > options_.maxLength || next.size() > byteLimit ||
       (options_.hasLineLimit && options_.maxLines > 0 &&
        static_cast<int>(layoutOf(next).size()) > options_.maxLines)) {

@@ -60,8 +60,8 @@ std::string NewCaptionText() { return StringField(1003, 0, 1).value_or("Caption"
 void FillNewCaption(ChartDocRef doc, uint8_t* fixed) {
   std::memset(fixed, 0, kCaptionFixedSize);
   CaptionRecord c(fixed);
-  c.x() = static_cast<int32_t>(doc.originX()) + 100;
-  c.y() = static_cast<int32_t>(doc.originY()) + 100;
+  c.x() = static_cast<int32_t>(doc.originX()) + kNewElementInset;
+  c.y() = static_cast<int32_t>(doc.originY()) + kNewElementInset;
   c.width() = 10;
   c.height() = 10;
   const uint8_t* d = doc.headerBytes() + kDefaults;

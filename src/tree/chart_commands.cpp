@@ -11,6 +11,7 @@
 #include "timeline/perspectives.h"
 #include "timeline/timeline_layout.h"
 #include "tree/adjust.h"
+#include "tree/command_table.h"
 #include "tree/layout_hooks.h"
 #include "tree/start_commands.h"
 #include "tree/undo.h"
@@ -183,11 +184,10 @@ bool isTimelineCommand(int c) {
 
 }  // namespace
 
+// The core carries out its own commands and the start commands the shell
+// passes on.
 bool ChartCommandHandles(int c) {
-  return c == Id(CommandId::Undo) || c == Id(CommandId::Center) || c == Id(CommandId::TopLeft) ||
-         kDragModeCommands.contains(c) || c == Id(CommandId::ShowSourcePerson) ||
-         c == Id(CommandId::Home) || IsShadowCommand(c) || kStartCommands.contains(c) ||
-         c == Id(CommandId::Refresh) || isTreeCommand(c) || isTimelineCommand(c);
+  return IsCommandOfLayer(c, CommandLayer::Chart) || IsCommandOfLayer(c, CommandLayer::Start);
 }
 
 int ChartCommand(int c, CommandKeys keys) {

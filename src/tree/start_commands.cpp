@@ -52,11 +52,11 @@ void SetBoxMeasurer(std::function<void(BoxRecord)> measure) { measurer() = std::
 
 int StartCommandForKind(uint16_t kind) {
   switch (kind) {
-    case kDescendant: return 602;
-    case kPedigree: return 603;
-    case kSinglePagePedigree: return 604;
-    case kEnhancedHourglass: return 601;
-    case kPedigreeWithSiblings: return 605;
+    case kDescendant: return Id(CommandId::StartWaterfall);
+    case kPedigree: return Id(CommandId::StartLeftToRight);
+    case kSinglePagePedigree: return Id(CommandId::StartHourglass);
+    case kEnhancedHourglass: return Id(CommandId::StartTopToBottom);
+    case kPedigreeWithSiblings: return Id(CommandId::StartSiblings);
     default: return 0;
   }
 }

@@ -9,6 +9,7 @@
 #include <QSizeGrip>
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "dialogs/page_setup_dialog.h"
@@ -28,6 +29,7 @@
 #include "shell/build_chart.h"
 #include "shell/file_dialogs.h"
 #include "shell/startup.h"
+#include "tree/command_table.h"
 #include "tree/undo.h"
 #include "view/chart_dispatch.h"
 #include "view/chart_view.h"
@@ -106,31 +108,39 @@ void ChartChildWindow::updateTitle() {
   setWindowTitle(QString::fromLocal8Bit(title.c_str()));
 }
 
+const ChartChildWindow::OwnCommand* ChartChildWindow::ownCommand(int command) {
+  using W = ChartChildWindow;
+  using C = CommandId;
+  static const std::map<int, OwnCommand> table{
+      {Id(C::Save), {ShellCanWriteChartFiles, [](W& w) { return w.save(false); }}},
+      {Id(C::SaveCopy), {ShellCanWriteChartFiles, [](W& w) { return w.save(true); }}},
+      {Id(C::PageSetup), {nullptr, [](W& w) { return w.pageSetup(); }}},
+      {Id(C::Print), {nullptr, [](W& w) { return w.print(); }}},
+      // Greyed by the menus while the clipboard has no image.
+      {Id(C::PastePicture), {nullptr, [](W& w) { return w.pastePicture(); }}},
+  };
+  if (!IsCommandOfLayer(command, CommandLayer::ChartWindow)) return nullptr;
+  auto it = table.find(command);
+  return it == table.end() ? nullptr : &it->second;
+}
+
 bool ChartChildWindow::commandAvailable(int id) {
-  if (DispatchHandles(id)) return true;
-  if (id == Id(CommandId::Save) || id == Id(CommandId::SaveCopy)) return ShellCanWriteChartFiles();
-  // Paste Picture is greyed by the menus while the clipboard has no image.
-  return id == Id(CommandId::PageSetup) || id == Id(CommandId::Print) ||
-         id == Id(CommandId::PastePicture);
+  if (IsCommandOfLayer(id, CommandLayer::ChartWindow)) {
+    const OwnCommand* own = ownCommand(id);
+    return own && (!own->available || own->available());
+  }
+  return DispatchHandles(id);
 }
 
 int ChartChildWindow::command(int id, intptr_t lParam) {
   CurrentDocScope scope(doc_);
+  if (const OwnCommand* own = ownCommand(id)) return own->run(*this);
   int r = DispatchChartCommand(id, lParam);
   if (r < 0 || r > 2) {
     strip_->setText("Invald Return Code");
     ui().beep(0);
-    return 0;
   }
-  if (r) return 0;
-  switch (id) {
-    case Id(CommandId::Save): return save(false);
-    case Id(CommandId::SaveCopy): return save(true);
-    case Id(CommandId::PageSetup): return pageSetup();
-    case Id(CommandId::Print): return print();
-    case Id(CommandId::PastePicture): return pastePicture();
-    default: return 0;
-  }
+  return 0;
 }
 
 int ChartChildWindow::save(bool askForName) {
@@ -266,10 +276,10 @@ bool ChartChildWindow::queryClose() {
   ChartDocRef d = CurrentDoc();
   if (d && !d.modified() && d.hasFile()) return closeApproved_ = true;
   int answer = ShellShowMessage(kMsgSaveChanges);
-  if (answer == 7) return closeApproved_ = true;
-  if (answer != 6) return false;
+  if (answer == kButtonDontSave) return closeApproved_ = true;
+  if (answer != kButtonSave) return false;
   // A cancelled or failed save keeps the window and its changes.
-  if (command(103) != 0) return false;
+  if (command(Id(CommandId::Save)) != 0) return false;
   return closeApproved_ = true;
 }
 

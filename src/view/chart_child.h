@@ -23,9 +23,10 @@ class ChartChildWindow : public QMdiSubWindow {
   StatusStrip* statusStrip() const { return strip_; }
   bool isTimeline() const;
 
-  // A menu command for this chart: the chart command dispatcher first, then
-  // Save, Save a Copy, Page Setup, Print and Paste Picture. Returns 1 only for
-  // a Save whose file dialog was cancelled, 2 for a Save that failed.
+  // A menu command for this chart: the window's own (Save, Save a Copy, Page
+  // Setup, Print, Paste Picture) or else the chart command dispatcher's.
+  // Returns 1 only for a Save whose file dialog was cancelled, 2 for a Save
+  // that failed.
   int command(int commandId, intptr_t lParam = 0);
   // Whether `command` does something for this chart now.
   static bool commandAvailable(int commandId);
@@ -51,6 +52,14 @@ class ChartChildWindow : public QMdiSubWindow {
   int pastePicture();
   // After a new printer or page: the page grid, the measuring and the view.
   void printerChanged();
+
+  // The handler of one of the window's own commands (those of the
+  // ChartWindow layer in the command table); `available` null means always.
+  struct OwnCommand {
+    bool (*available)() = nullptr;
+    int (*run)(ChartChildWindow&) = nullptr;
+  };
+  static const OwnCommand* ownCommand(int command);
 
   MemHandle doc_;
   ChartView* view_;

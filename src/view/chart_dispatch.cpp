@@ -21,8 +21,10 @@
 #include "document/records.h"
 #include "foundation/commands.h"
 #include "shell/build_chart.h"
+#include "shell/menu_state.h"
 #include "timeline/perspectives.h"
 #include "tree/chart_commands.h"
+#include "tree/command_table.h"
 #include "tree/layout_hooks.h"
 #include "view/caption_mouse.h"
 #include "view/chart_child.h"
@@ -93,64 +95,108 @@ int popupChoice(const std::vector<std::pair<QString, int>>& items, int checked) 
   return chosen ? chosen->data().toInt() : 0;
 }
 
-bool isViewOnly(int c) {
-  return c == Id(CommandId::ZoomIn) || c == Id(CommandId::ZoomOut) || kZoomCommands.contains(c) ||
-         c == Id(CommandId::ZoomPopup);
+// The popups list the items of their menu, by the items' texts.
+std::vector<std::pair<QString, int>> choicesOf(int first, int last) {
+  std::vector<std::pair<QString, int>> out;
+  for (int c = first; c <= last; ++c)
+    if (const CommandInfo* row = FindCommand(c))
+      out.push_back({PlainMenuText(QString::fromUtf8(row->text)), c});
+  return out;
 }
 
-// Commands carried out by a dialog, on the current document.
-using DialogCommand = std::function<void(QWidget* owner)>;
-const std::map<int, DialogCommand>& dialogCommands() {
-  static const std::map<int, DialogCommand> table{
-      {Id(CommandId::GetInfo), [](QWidget* owner) { ShowGetInfo(owner); }},
-      {Id(CommandId::EditFrame), [](QWidget* owner) { RunEditFrameDialog(owner); }},
-      {Id(CommandId::AddCaption), [](QWidget* owner) { AddCaption(owner); }},
-      {Id(CommandId::Lines), [](QWidget* owner) { RunLinesDialog(owner); }},
-      {Id(CommandId::TreeFonts),
-       [](QWidget* owner) {
-         const bool ctrl = heldKeys().ctrl;
-         // Without Ctrl the new sizes are laid out again.
-         if (RunFontsDialog(owner, ctrl) == 1 && !ctrl)
-           if (ChartDocRef d = CurrentDoc()) ChartCommand(kStartCommands.command(d.orientation()));
-       }},
-      {Id(CommandId::TreeColors), [](QWidget* owner) { RunColorsDialog(owner); }},
-      {Id(CommandId::LegendGrid), [](QWidget* owner) { RunLegendGridCommand(owner); }},
-      {Id(CommandId::TimelineFonts), [](QWidget* owner) { RunTimelineFontsCommand(owner); }},
-      {Id(CommandId::AddPerspective), [](QWidget* owner) { RunAddPerspectiveCommand(owner); }},
-      {Id(CommandId::EditAllPerspectives),
-       [](QWidget* owner) { RunEditAllPerspectivesCommand(owner); }},
-      {Id(CommandId::OpenPerspectiveSet),
-       [](QWidget* owner) { RunOpenPerspectiveSetCommand(owner); }},
-      {Id(CommandId::SavePerspectiveSet),
-       [](QWidget* owner) { RunSavePerspectiveSetCommand(owner); }},
-      {Id(CommandId::TimelineColors), [](QWidget* owner) { RunColorsDialog(owner); }},
-      {Id(CommandId::CleanUpLeft), [](QWidget*) { RunCleanUpCommand(Id(CommandId::CleanUpLeft)); }},
-      {Id(CommandId::CleanUpSplit),
-       [](QWidget*) { RunCleanUpCommand(Id(CommandId::CleanUpSplit)); }},
-      {Id(CommandId::WidthOther),
-       [](QWidget* owner) {
-         ChartDocRef d = CurrentDoc();
-         uint16_t pages = d ? static_cast<uint16_t>(d.pagesAcross()) : 1;
-         if (AskNumber(pages, 148, owner) == 1) SetTimelineWidthInPages(pages);
-       }},
-      {Id(CommandId::BarHeightOther),
-       [](QWidget* owner) {
-         uint16_t height = 9;
-         if (ChartDocRef d = CurrentDoc(); d && d.timeline())
-           height = TimelineHeader(MemLockGuard(d.timeline()).bytes()).barHeight();
-         if (AskNumber(height, 149, owner) == 1) SetTimelineBarHeight(height);
-       }},
+void sortPopup(ChartDocRef d) {
+  const int last =
+      d.chartKind() == kTimelineDescendants ? kSortCommands.last() : Id(CommandId::SortLastName);
+  CommandKeys held = heldKeys();
+  if (int s = popupChoice(choicesOf(Id(kSortCommands.first), last),
+                          kSortCommands.command(d.dragMode())))
+    ChartCommand(s, held);
+}
+
+void dragPopup(ChartDocRef d) {
+  if (int m = popupChoice(choicesOf(Id(kDragModeCommands.first), kDragModeCommands.last()),
+                          kDragModeCommands.command(d.dragMode())))
+    ChartCommand(m);
+}
+
+// The view's own commands (those of the View layer in the command table), on
+// the current document: zoom, the popups, and the dialogs, after which the
+// chart is repainted.
+struct ViewCommand {
+  std::function<void(ChartDocRef d, int command, QWidget* owner)> run;
+  bool dialog = false;
+};
+
+const std::map<int, ViewCommand>& viewCommands() {
+  using C = CommandId;
+  auto dialog = [](std::function<void(QWidget*)> f) {
+    return ViewCommand{[f](ChartDocRef, int, QWidget* owner) { f(owner); }, true};
   };
+  static const std::map<int, ViewCommand> table = [&] {
+    std::map<int, ViewCommand> t{
+        {Id(C::ZoomIn), {[](ChartDocRef d, int, QWidget*) { SetZoom(d.zoom() - 1); }}},
+        {Id(C::ZoomOut), {[](ChartDocRef d, int, QWidget*) { SetZoom(d.zoom() + 1); }}},
+        {Id(C::ZoomPopup), {[](ChartDocRef d, int, QWidget*) {
+           std::vector<std::pair<QString, int>> levels;
+           for (int z = 1; z <= 10; ++z) levels.push_back({QStringLiteral("%1:1").arg(z), z});
+           if (int z = popupChoice(levels, d.zoom())) SetZoom(z);
+         }}},
+        {Id(C::SortPopup), {[](ChartDocRef d, int, QWidget*) { sortPopup(d); }}},
+        {Id(C::DragPopup), {[](ChartDocRef d, int, QWidget*) { dragPopup(d); }}},
+        {Id(C::GetInfo), dialog([](QWidget* owner) { ShowGetInfo(owner); })},
+        {Id(C::EditFrame), dialog([](QWidget* owner) { RunEditFrameDialog(owner); })},
+        {Id(C::AddCaption), dialog([](QWidget* owner) { AddCaption(owner); })},
+        {Id(C::Lines), dialog([](QWidget* owner) { RunLinesDialog(owner); })},
+        {Id(C::TreeFonts), dialog([](QWidget* owner) {
+           const bool ctrl = heldKeys().ctrl;
+           // Without Ctrl the new sizes are laid out again.
+           if (RunFontsDialog(owner, ctrl) == 1 && !ctrl)
+             if (ChartDocRef d = CurrentDoc())
+               ChartCommand(kStartCommands.command(d.orientation()));
+         })},
+        {Id(C::TreeColors), dialog([](QWidget* owner) { RunColorsDialog(owner); })},
+        {Id(C::LegendGrid), dialog([](QWidget* owner) { RunLegendGridCommand(owner); })},
+        {Id(C::TimelineFonts), dialog([](QWidget* owner) { RunTimelineFontsCommand(owner); })},
+        {Id(C::AddPerspective), dialog([](QWidget* owner) { RunAddPerspectiveCommand(owner); })},
+        {Id(C::EditAllPerspectives),
+         dialog([](QWidget* owner) { RunEditAllPerspectivesCommand(owner); })},
+        {Id(C::OpenPerspectiveSet),
+         dialog([](QWidget* owner) { RunOpenPerspectiveSetCommand(owner); })},
+        {Id(C::SavePerspectiveSet),
+         dialog([](QWidget* owner) { RunSavePerspectiveSetCommand(owner); })},
+        {Id(C::TimelineColors), dialog([](QWidget* owner) { RunColorsDialog(owner); })},
+        {Id(C::CleanUpLeft), dialog([](QWidget*) { RunCleanUpCommand(Id(C::CleanUpLeft)); })},
+        {Id(C::CleanUpSplit), dialog([](QWidget*) { RunCleanUpCommand(Id(C::CleanUpSplit)); })},
+        {Id(C::WidthOther), dialog([](QWidget* owner) {
+           ChartDocRef d = CurrentDoc();
+           uint16_t pages = d ? static_cast<uint16_t>(d.pagesAcross()) : 1;
+           if (AskNumber(pages, kSetWidthDialog, owner) == 1) SetTimelineWidthInPages(pages);
+         })},
+        {Id(C::BarHeightOther), dialog([](QWidget* owner) {
+           uint16_t height = 9;
+           if (ChartDocRef d = CurrentDoc(); d && d.timeline())
+             height = TimelineHeader(MemLockGuard(d.timeline()).bytes()).barHeight();
+           if (AskNumber(height, kBarHeightDialog, owner) == 1) SetTimelineBarHeight(height);
+         })},
+    };
+    for (int c = Id(kZoomCommands.first); c <= kZoomCommands.last(); ++c)
+      t[c] = {[](ChartDocRef, int command, QWidget*) { SetZoom(kZoomCommands.value(command)); }};
+    return t;
+  }();
   return table;
+}
+
+const ViewCommand* viewCommand(int c) {
+  if (!IsCommandOfLayer(c, CommandLayer::View)) return nullptr;
+  auto it = viewCommands().find(c);
+  return it == viewCommands().end() ? nullptr : &it->second;
 }
 
 }  // namespace
 
 bool DispatchHandles(int c) {
-  if (isViewOnly(c) || c == Id(CommandId::SortPopup) || c == Id(CommandId::DragPopup) ||
-      dialogCommands().count(c))
-    return true;
-  if (kStartCommands.contains(c)) return ShellHasStartCommand(c);
+  if (IsCommandOfLayer(c, CommandLayer::View)) return viewCommand(c) != nullptr;
+  if (IsCommandOfLayer(c, CommandLayer::Start)) return ShellHasStartCommand(c);
   return ChartCommandHandles(c);
 }
 
@@ -158,35 +204,11 @@ int DispatchChartCommand(int c, intptr_t) {
   ChartDocRef d = CurrentDoc();
   if (!d || !DispatchHandles(c)) return 0;
   installHooks();
-  if (c == Id(CommandId::ZoomIn) || c == Id(CommandId::ZoomOut)) {
-    SetZoom(d.zoom() + (c == Id(CommandId::ZoomIn) ? -1 : 1));
-  } else if (kZoomCommands.contains(c)) {
-    SetZoom(kZoomCommands.value(c));
-  } else if (c == Id(CommandId::ZoomPopup)) {
-    std::vector<std::pair<QString, int>> levels;
-    for (int z = 1; z <= 10; ++z) levels.push_back({QStringLiteral("%1:1").arg(z), z});
-    if (int z = popupChoice(levels, d.zoom())) SetZoom(z);
-  } else if (c == Id(CommandId::SortPopup)) {
-    std::vector<std::pair<QString, int>> keys{{"Birth Date", Id(CommandId::SortBirth)},
-                                              {"Death Date", Id(CommandId::SortDeath)},
-                                              {"Age", Id(CommandId::SortAge)},
-                                              {"Last Name", Id(CommandId::SortLastName)}};
-    if (d.chartKind() == kTimelineDescendants)
-      keys.push_back({"Descendants", Id(CommandId::SortDescendants)});
-    CommandKeys held = heldKeys();
-    if (int s = popupChoice(keys, kSortCommands.command(d.dragMode()))) ChartCommand(s, held);
-  } else if (c == Id(CommandId::DragPopup)) {
-    std::vector<std::pair<QString, int>> modes{{"Single", Id(CommandId::DragSingle)},
-                                               {"Branch", Id(CommandId::DragBranch)},
-                                               {"Global", Id(CommandId::DragGlobal)},
-                                               {"Generation", Id(CommandId::DragGeneration)},
-                                               {"Generation+", Id(CommandId::DragGenerationPlus)}};
-    if (int m = popupChoice(modes, kDragModeCommands.command(d.dragMode()))) ChartCommand(m);
-  } else if (auto it = dialogCommands().find(c); it != dialogCommands().end()) {
-    it->second(activeChildWindow());
+  if (const ViewCommand* view = viewCommand(c)) {
+    view->run(d, c, activeChildWindow());
     // What a dialog changed shows as soon as it closes.
-    InvalidateChartView(activeChildWindow());
-  } else if (kStartCommands.contains(c)) {
+    if (view->dialog) InvalidateChartView(activeChildWindow());
+  } else if (IsCommandOfLayer(c, CommandLayer::Start)) {
     // Posted after a chart is built: the shell also places its pictures.
     ShellRunStartCommand(c);
   } else {

@@ -130,12 +130,12 @@ void zoomToggle(ChartView* v, int px, int py) {
     d.savedScrollPos(0) = static_cast<uint32_t>(v->horizontalScrollBar()->value());
     d.savedScrollPos(1) = static_cast<uint32_t>(v->verticalScrollBar()->value());
     QPoint c = v->chartPointAt(QPoint(px, py));
-    if (ChartChildWindow* child = activeChildWindow()) child->command(274);
+    if (ChartChildWindow* child = activeChildWindow()) child->command(Id(CommandId::Zoom1));
     centreOn(v, c.x(), c.y());
     return;
   }
   if (d.savedZoom() < 2) {
-    if (ChartChildWindow* child = activeChildWindow()) child->command(276);
+    if (ChartChildWindow* child = activeChildWindow()) child->command(Id(CommandId::Zoom3));
     return;
   }
   SetChartCursor(10);

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "document/chart_doc.h"
+#include "foundation/commands.h"
 #include "shell/menu_state.h"
 #include "shell/menus.h"
 
@@ -60,17 +61,7 @@ const QPixmap& icon(Icon which) {
 }
 
 // The item text of `command` in a family's menu bar, without marks and hints.
-QString menuText(MenuFamily f, int command) {
-  std::function<QString(const std::vector<MenuItemDef>&)> find =
-      [&](const std::vector<MenuItemDef>& items) -> QString {
-    for (const MenuItemDef& d : items) {
-      if (d.command == command && d.sub.empty()) return PlainMenuText(d.text);
-      if (QString t = find(d.sub); !t.isEmpty()) return t;
-    }
-    return {};
-  };
-  return find(MenuDefinition(f));
-}
+QString menuText(MenuFamily f, int command) { return PlainMenuText(ItemText(f, command)); }
 
 }  // namespace
 
@@ -140,15 +131,17 @@ std::unique_ptr<QMenu> StatusStrip::popupFor(Field f) const {
   std::vector<Choice> choices;
   int checked = 0;
   if (f == Field::Zoom) {
-    for (int i = 1; i <= 10; ++i) choices.push_back({QStringLiteral("%1:1").arg(i), 273 + i});
-    checked = 273 + zoom_;
+    for (int i = 1; i <= 10; ++i)
+      choices.push_back({QStringLiteral("%1:1").arg(i), kZoomCommands.command(i)});
+    checked = kZoomCommands.command(zoom_);
   } else if (f == Field::Mode) {
     const bool timeline = IsTimelineKind(kind_);
     const MenuFamily family = timeline ? MenuFamily::Timeline : MenuFamily::Tree;
     // Plain timelines sort by Birth Date .. Last Name; with descendants there is a fifth order.
-    const int first = timeline ? 331 : 181;
-    const int last = timeline ? (kind_ == kTimelineDescendants ? 335 : 334) : 185;
-    for (int c = first; c <= last; ++c) {
+    const CommandRun& run = timeline ? kSortCommands : kDragModeCommands;
+    const int last =
+        timeline && kind_ != kTimelineDescendants ? Id(CommandId::SortLastName) : run.last();
+    for (int c = Id(run.first); c <= last; ++c) {
       QString t = menuText(family, c);
       choices.push_back({t, c});
       if (t == mode_) checked = c;
@@ -187,7 +180,7 @@ void StatusStrip::mousePressEvent(QMouseEvent* e) {
   if (e->button() != Qt::LeftButton || !text_.isEmpty()) return;
   Field f = fieldAt(e->position().toPoint());
   if (f == Field::Pages) {
-    if (!offered(106)) return;
+    if (!offered(Id(CommandId::GetInfo))) return;
     // The press holds the pointer (Qt grabs it for the strip until release).
     pressed_ = inside_ = true;
     repaint();
@@ -210,7 +203,7 @@ void StatusStrip::mouseReleaseEvent(QMouseEvent* e) {
   pressed_ = inside_ = false;
   repaint();
   // Posted, so that Get Info opens after the strip has finished with the click.
-  if (send) QTimer::singleShot(0, this, [this] { emit commandChosen(106); });
+  if (send) QTimer::singleShot(0, this, [this] { emit commandChosen(Id(CommandId::GetInfo)); });
 }
 
 void StatusStrip::paintEvent(QPaintEvent*) {

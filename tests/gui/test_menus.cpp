@@ -4,10 +4,13 @@
 #include <QImage>
 #include <QMdiArea>
 #include <QMenu>
+#include <map>
+#include <set>
 
 #include "gui/test_frame_support.h"
 #include "shell/menu_state.h"
 #include "shell/menus.h"
+#include "tree/command_table.h"
 #include "view/chart_child.h"
 
 using namespace q;
@@ -225,4 +228,85 @@ TEST_F(FrameTest, WindowMenuListsTheChartsWhenItOpens) {
   int count = 0;
   for (QAction* x : w->actions()) count += x->data().toInt() >= 10000;
   EXPECT_EQ(count, 2);
+}
+
+namespace {
+
+uint8_t BarOf(MenuFamily f) {
+  return f == MenuFamily::Frame ? kFrameBar : f == MenuFamily::Tree ? kTreeBar : kTimelineBar;
+}
+
+}  // namespace
+
+// The bars and the table agree both ways, and every command of the table has
+// a handler in the layer its row names.
+TEST_F(FrameTest, EveryCommandOfTheTableHasItsItemsAndItsHandler) {
+  MenuBars& m = frame->menus();
+  for (MenuFamily f : {MenuFamily::Frame, MenuFamily::Tree, MenuFamily::Timeline}) {
+    for (QAction* a : m.commandActions(f)) {
+      const CommandInfo* row = FindCommand(a->data().toInt());
+      ASSERT_NE(row, nullptr) << a->data().toInt();
+      EXPECT_TRUE(row->bars & BarOf(f)) << a->data().toInt();
+    }
+    for (const CommandInfo& row : CommandTable()) {
+      if (!(row.bars & BarOf(f))) continue;
+      SCOPED_TRACE(Id(row.id));
+      QAction* a = m.action(f, Id(row.id));
+      if (row.text) {
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->text(), ItemText(f, Id(row.id)));
+      } else {
+        EXPECT_EQ(a, nullptr);
+        bool hasKey = false;
+        for (QAction* k : m.keyActions(f)) hasKey |= k->data().toInt() == Id(row.id);
+        EXPECT_TRUE(hasKey);
+      }
+    }
+  }
+  EXPECT_EQ(m.action(MenuFamily::Timeline, Id(CommandId::ShadowNone))->text(), "&None");
+  EXPECT_EQ(m.action(MenuFamily::Tree, Id(CommandId::ShadowNone))->text(), "&0");
+
+  // With a chart open, only the companion program and the help file can be
+  // missing; any other command that is not available lacks its handler.
+  ASSERT_NE(build(Sample("descendant.txt")), nullptr);
+  const std::set<CommandId> outside{CommandId::FrameReturnToCompanion, CommandId::ReturnToCompanion,
+                                    CommandId::HelpContents, CommandId::HelpSearch,
+                                    CommandId::UsingHelp};
+  for (const CommandInfo& row : CommandTable())
+    if (!outside.count(row.id)) {
+      EXPECT_TRUE(frame->commandAvailable(Id(row.id))) << Id(row.id);
+    }
+  EXPECT_FALSE(frame->commandAvailable(150));
+}
+
+// A key chooses one command in a bar, and each key is written so that it
+// reads back as itself.
+TEST_F(FrameTest, KeysAreUniqueWithinABarAndWellWritten) {
+  MenuBars& m = frame->menus();
+  for (MenuFamily f : {MenuFamily::Frame, MenuFamily::Tree, MenuFamily::Timeline}) {
+    std::map<QString, int> owner;
+    QList<QAction*> actions = m.commandActions(f);
+    actions.append(m.keyActions(f));
+    for (QAction* a : actions)
+      for (const QKeySequence& key : a->shortcuts()) {
+        const QString k = key.toString(QKeySequence::PortableText);
+        auto [it, fresh] = owner.emplace(k, a->data().toInt());
+        EXPECT_TRUE(fresh) << k.toStdString() << ": " << it->second << " and " << a->data().toInt();
+      }
+  }
+  for (const CommandInfo& row : CommandTable()) {
+    if (!row.keys) continue;
+    const QStringList written = QString::fromUtf8(row.keys).split("; ");
+    const QList<QKeySequence> keys =
+        AcceleratorsFor(row.bars & kTreeBar       ? MenuFamily::Tree
+                        : row.bars & kTimelineBar ? MenuFamily::Timeline
+                                                  : MenuFamily::Frame,
+                        Id(row.id));
+    ASSERT_EQ(keys.size(), written.size()) << row.keys;
+    for (qsizetype i = 0; i < keys.size(); ++i)
+      EXPECT_EQ(keys[i].toString(QKeySequence::PortableText), written[i]) << row.keys;
+  }
+  EXPECT_EQ(m.action(MenuFamily::Tree, Id(CommandId::Close))->shortcuts(),
+            (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_W),
+                                 QKeySequence(Qt::CTRL | Qt::Key_F4)}));
 }
