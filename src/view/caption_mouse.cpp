@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QString>
+#include <cstring>
 #include <utility>
 
 #include "dialogs/caption_dialog.h"
@@ -148,9 +149,15 @@ bool CaptionMouseDown(int32_t index, int px, int py, bool isDouble,
   }
 
   if (!OnPointerTip(c, static_cast<int32_t>(cx), static_cast<int32_t>(cy))) return false;
-  RecordUndo(index, kUndoMoveLine);
   QPoint start(c.pointerStart(0), c.pointerStart(1)), tip(c.pointerTip(0), c.pointerTip(1));
   tip = trackLine(start, tip);
+  // A drag given up with Esc, or a tip put back where it was, changes
+  // nothing: the step before it stays the one that Undo takes back.
+  uint8_t dropped[kCaptionFixedSize];
+  std::memcpy(dropped, fixed, sizeof dropped);
+  DropPointerTip(CaptionRecord(dropped), tip.x(), tip.y());
+  if (std::memcmp(dropped, fixed, sizeof dropped) == 0) return true;
+  RecordUndo(index, kUndoMoveLine);
   {
     ReleaseCaptions unbound(list);
     ListBinding bound(list);

@@ -221,6 +221,44 @@ TEST_F(CaptionTest, DragsMoveTheCaptionAndItsPointerTip) {
   EXPECT_EQ(copy(i).pointerSide(), 0);
 }
 
+// A tip drag given up with Esc (the tracker hands back the tip it started
+// from) leaves the chart as it was: Undo still takes back the move before it.
+TEST_F(CaptionTest, AnAbandonedTipDragKeepsTheStepBeforeIt) {
+  const int32_t i = addWithText("Kept");
+  {
+    ListBinding list(doc.captions());
+    CaptionRecord c(list[i]);
+    c.pointerSide() = 2;
+    MeasureCaption(c);
+  }
+  const CaptionRecord start = copy(i);
+  const int32_t x0 = start.x(), y0 = start.y();
+  SetCaptionTrackers({[](const uint8_t*, int, int) { return QPoint(7, 5); }, nullptr});
+  QPoint at = middle(i);
+  ListLock(doc.captions());
+  ASSERT_TRUE(CaptionMouseDown(i, at.x(), at.y(), false, Qt::NoModifier));
+  ListUnlock(doc.captions());
+  std::string undoText;
+  UndoMenuText(doc, undoText);
+  doc.modified() = 0;
+
+  const CaptionRecord moved = copy(i);
+  const int32_t tx = (moved.pointerTip(0) - static_cast<int32_t>(doc.originX())) / doc.zoom();
+  const int32_t ty = (moved.pointerTip(1) - static_cast<int32_t>(doc.originY())) / doc.zoom();
+  SetCaptionTrackers({nullptr, [](QPoint, QPoint tip) { return tip; }});
+  EXPECT_TRUE(CaptionMouseDown(i, tx, ty, false, Qt::NoModifier));
+  SetCaptionTrackers({});
+  std::string after;
+  UndoMenuText(doc, after);
+  EXPECT_EQ(after, undoText);
+  EXPECT_EQ(doc.modified(), 0);
+  EXPECT_EQ(copy(i).pointerTip(0), moved.pointerTip(0));
+
+  ASSERT_TRUE(UndoLastStep());
+  EXPECT_EQ(copy(i).x(), x0);
+  EXPECT_EQ(copy(i).y(), y0);
+}
+
 TEST_F(CaptionTest, APressOnTheViewDragsTheCaptionAboveTheBoxes) {
   child->view()->viewport()->resize(600, 400);
   const int32_t i = addWithText("On top");
