@@ -102,7 +102,7 @@ int ExportMetafile(const std::string& path) {
   ChartDocRef doc = CurrentDoc();
   if (!doc) return kExportFailed;
   // A metafile keeps its frame in 32-bit hundredths of a millimetre.
-  const Size frame = MetafilePassSize();
+  const Size frame = MetafilePassSize(doc);
   if (int64_t{std::max(frame.cx, frame.cy)} * 2540 / 72 > INT32_MAX) {
     FileFailure why;
     why.set(path, "The chart is too large for a metafile");
@@ -118,10 +118,9 @@ int ExportMetafile(const std::string& path) {
   }
   bool ok = false;
   {
-    std::unique_ptr<MetafileSurface> mf =
-        exportDevices().createMetafile(temp, MetafilePassSize(), *measure);
+    std::unique_ptr<MetafileSurface> mf = exportDevices().createMetafile(temp, frame, *measure);
     if (mf) {
-      DrawMetafilePass(mf->context());
+      DrawMetafilePass(doc, mf->context());
       ok = mf->finish();
     }
   }
@@ -137,19 +136,21 @@ int ExportMetafile(const std::string& path) {
 }
 
 MemHandle RenderChartDib() {
-  if (!CurrentDoc()) return 0;
-  Size size = BitmapPassSize();
+  ChartDocRef doc = CurrentDoc();
+  if (!doc) return 0;
+  Size size = BitmapPassSize(doc);
   if (ExportImageTooLarge(size) || !Dib24Bytes(size.cx, size.cy)) return 0;
   std::unique_ptr<BitmapSurface> bitmap = exportDevices().createBitmap(size);
   if (!bitmap) return 0;
-  DrawBitmapPass(bitmap->context());
+  DrawBitmapPass(doc, bitmap->context());
   return BitmapToDib(bitmap->pixels());
 }
 
 // A chart whose bitmap would pass the limit is refused before anything is
 // drawn, with a message that says so.
 static bool BitmapFits(int message) {
-  if (!CurrentDoc() || !ExportImageTooLarge(BitmapPassSize())) return true;
+  ChartDocRef doc = CurrentDoc();
+  if (!doc || !ExportImageTooLarge(BitmapPassSize(doc))) return true;
   ShowMessage(message);
   return false;
 }

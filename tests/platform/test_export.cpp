@@ -158,7 +158,7 @@ TEST_F(ExportTest, SampleChartsExportToEveryFormat) {
   Size bitmap;
   {
     CurrentDocScope s(h);
-    bitmap = BitmapPassSize();
+    bitmap = BitmapPassSize(CurrentDoc());
   }
   QImage png(QString::fromStdString(dir.file("a.png")));
   ASSERT_FALSE(png.isNull());
@@ -274,7 +274,7 @@ TEST_F(ExportTest, TheMetafileIsWellFormedAndHasNoFrame) {
     BoxRecord b(boxes[0]);
     right = b.x() + b.width() + 5;
     bottom = b.y() + b.height() + 5;
-    EXPECT_EQ(MetafilePassSize(), (Size{right, bottom}));
+    EXPECT_EQ(MetafilePassSize(CurrentDoc()), (Size{right, bottom}));
   }
   EXPECT_EQ(rdI32(p, 24), 0);
   EXPECT_EQ(rdI32(p, 32), right * 2540 / 72);
@@ -513,10 +513,10 @@ TEST_F(ExportTest, PngStripsKeepTheBitmapsPixels) {
                            "timeline.txt", "pictures.txt"}) {
     SCOPED_TRACE(name);
     CurrentDocScope current(Sample(name));
-    const Size size = BitmapPassSize();
+    const Size size = BitmapPassSize(CurrentDoc());
     std::unique_ptr<BitmapSurface> whole = exportDevices().createBitmap(size);
     ASSERT_TRUE(whole);
-    DrawBitmapPass(whole->context());
+    DrawBitmapPass(CurrentDoc(), whole->context());
     const BitmapView px = whole->pixels();
     const QImage expected = QImage(px.bits, px.width, px.height, px.stride, QImage::Format_RGB32)
                                 .convertToFormat(QImage::Format_RGB888);
@@ -650,7 +650,7 @@ TEST_F(ExportTest, TheMetafileFrameHasRoomForTheLastShadow) {
       b.borderColor() = 117;
       b.shadowDepth() = c.shadow;
     }
-    EXPECT_EQ(MetafilePassSize(), (Size{160 + c.room, 220 + c.room}))
+    EXPECT_EQ(MetafilePassSize(CurrentDoc()), (Size{160 + c.room, 220 + c.room}))
         << c.border << " " << c.shadow;
   }
 }
@@ -885,10 +885,10 @@ QImage PageImage(int32_t column, int32_t row, bool indexed) {
   QPainter painter(&image);
   {
     std::optional<ChartIndexScope> index;
-    if (indexed) index.emplace();
+    if (indexed) index.emplace(doc);
     QtDrawContext dc(&painter, 72);
     dc.setClipRect({0, 0, doc.pageWidth(), doc.pageHeight()});
-    DrawPrintedPage(dc, column, row);
+    DrawPrintedPage(doc, dc, column, row);
   }
   painter.end();
   return image;

@@ -51,7 +51,6 @@ void ResetProgramState() {
   setChartViewHooks(nullptr);
   SetEditBoxDialog(nullptr);
   SetMemFailAfter(-1);
-  SetDrawTarget(nullptr);
   SetCurrentFontState(nullptr);
   ForgetLastMessageIcon();
 }
