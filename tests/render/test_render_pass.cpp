@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <random>
 #include <set>
@@ -10,6 +11,7 @@
 #include "render/chart_index.h"
 #include "render/render_pass.h"
 #include "render_fixture.h"
+#include "support/document_bytes.h"
 
 using namespace q;
 using q::test::DrawCall;
@@ -375,6 +377,51 @@ TEST_F(IndexedPassTest, PagesAndStripsThroughTheIndexDrawWhatTheListsDraw) {
     }
     ASSERT_EQ(Drawing(indexed), Drawing(walked)) << "strip at " << top;
   }
+}
+
+// However stale the document's extent and whatever view its window keeps,
+// no pass writes a byte of the document: each works out its own view and
+// extent, and returns what the caller is to keep.
+TEST_F(IndexedPassTest, NoPassWritesIntoTheDocument) {
+  doc.extentX() = 0;
+  doc.extentY() = 0;
+  doc.pagesAcross() = 0;
+  doc.pagesDown() = 0;
+  doc.zoom() = 3;
+  doc.originX() = 77;
+  doc.originY() = 88;
+  doc.viewRect(2) = 123;
+  const std::vector<uint8_t> before = test::DocumentBytes(doc);
+  RecordingContext dc;
+  const Size vector = MetafilePassSize(doc);
+  const struct {
+    const char* name;
+    std::function<void()> run;
+  } passes[] = {
+      {"screen",
+       [&] {
+         DrawChart(doc, dc, {0, 0, 600, 400});
+       }},
+      {"printed page", [&] { DrawPrintedPage(doc, dc, 1, 2); }},
+      {"metafile", [&] { DrawMetafilePass(doc, dc); }},
+      {"bitmap", [&] { DrawBitmapPass(doc, dc); }},
+      {"bitmap strip", [&] { DrawBitmapPassStrip(doc, dc, 700, 300); }},
+      {"metafile strip", [&] { DrawMetafilePassStrip(doc, dc, vector, 700, 300); }},
+  };
+  for (bool indexed : {false, true}) {
+    std::optional<ChartIndexScope> index;
+    if (indexed) index.emplace(doc);
+    for (const auto& pass : passes) {
+      dc.clear();
+      pass.run();
+      EXPECT_FALSE(dc.only({"fillRect"}).empty()) << pass.name;
+      EXPECT_EQ(test::DocumentBytes(doc), before) << pass.name << (indexed ? ", indexed" : "");
+      EXPECT_EQ(dc.view(), ViewMapping{}) << pass.name;
+    }
+  }
+  // The screen pass returns the extent the document would keep.
+  UpdateChartExtent(doc);
+  EXPECT_EQ(DrawChart(doc, dc, {0, 0, 600, 400}), StoredExtent(doc));
 }
 
 TEST_F(IndexedPassTest, AnIndexOfAnotherStateOfTheChartIsNotUsed) {

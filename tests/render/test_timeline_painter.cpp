@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "render/font_state.h"
 #include "render/render_pass.h"
 #include "render/timeline_painter.h"
+#include "support/document_bytes.h"
 #include "timeline/timeline_fixture.h"
 
 using namespace q;
@@ -409,6 +411,36 @@ TEST_F(TimelinePainterTest, LayersRunGridSizeMarkEventsThenBars) {
   doc.chartKind() = kDescendant;
   DrawTimelineLayers(doc, On(screen));
   EXPECT_TRUE(screen.calls.empty());
+}
+
+// Painting a timeline used to raise the stored extent and give every event
+// the chart's font number as it went; no pass writes into the document now.
+TEST_F(TimelinePainterTest, NoPassWritesIntoTheDocument) {
+  doc.eventFontNumber() = 3;
+  AddEvent(doc, 200, "War");
+  PlainBar();
+  doc.extentX() = 0;
+  doc.extentY() = 0;
+  const std::vector<uint8_t> before = test::DocumentBytes(doc);
+  RecordingContext dc;
+  const struct {
+    const char* name;
+    std::function<void()> run;
+  } passes[] = {
+      {"screen",
+       [&] {
+         DrawChart(doc, dc, {0, 0, 800, 600});
+       }},
+      {"printed page", [&] { DrawPrintedPage(doc, dc, 0, 0); }},
+      {"metafile", [&] { DrawMetafilePass(doc, dc); }},
+      {"bitmap", [&] { DrawBitmapPass(doc, dc); }},
+  };
+  for (const auto& pass : passes) {
+    dc.clear();
+    pass.run();
+    EXPECT_FALSE(dc.only({"rectangle"}).empty()) << pass.name << ": the bar";
+    EXPECT_EQ(test::DocumentBytes(doc), before) << pass.name;
+  }
 }
 
 }  // namespace
