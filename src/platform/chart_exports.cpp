@@ -206,13 +206,12 @@ GraphicKind GraphicKindOf(const std::string& path) {
   return GraphicKind::Unknown;
 }
 
-int ExportGraphic(GraphicKind kind, const std::string& path) {
-  ChartDocRef doc = CurrentDoc();
+int ExportGraphic(ChartDocRef doc, GraphicKind kind, const std::string& path) {
   if (!doc) return kExportFailed;
   switch (kind) {
-    case GraphicKind::Bitmap: return ExportBitmap(path);
-    case GraphicKind::Png: return ExportChartPng(path);
-    case GraphicKind::Emf: return ExportMetafile(path);
+    case GraphicKind::Bitmap: return ExportBitmap(doc, path);
+    case GraphicKind::Png: return ExportChartPng(doc, path);
+    case GraphicKind::Emf: return ExportMetafile(doc, path);
     case GraphicKind::Svg: return ExportSvg(doc, path);
     case GraphicKind::Pdf: return ExportPdf(doc, path);
     case GraphicKind::Unknown: break;

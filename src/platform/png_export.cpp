@@ -74,8 +74,7 @@ bool Finish(PngState& st) {
 
 }  // namespace
 
-int ExportChartPng(const std::string& path, int32_t stripRows) {
-  ChartDocRef doc = CurrentDoc();
+int ExportChartPng(ChartDocRef doc, const std::string& path, int32_t stripRows) {
   const Size size = BitmapPassSize(doc);
   if (size.cx <= 0 || size.cy <= 0 || size.cx > kPngMaxSide || size.cy > kPngMaxSide) {
     ShowMessage(kMsgExportMemory);

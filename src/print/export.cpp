@@ -98,8 +98,7 @@ bool IsMetafileName(std::string_view path) {
   return ext == "emf";
 }
 
-int ExportMetafile(const std::string& path) {
-  ChartDocRef doc = CurrentDoc();
+int ExportMetafile(ChartDocRef doc, const std::string& path) {
   if (!doc) return kExportFailed;
   // A metafile keeps its frame in 32-bit hundredths of a millimetre.
   const Size frame = MetafilePassSize(doc);
@@ -135,8 +134,7 @@ int ExportMetafile(const std::string& path) {
   return kExportDone;
 }
 
-MemHandle RenderChartDib() {
-  ChartDocRef doc = CurrentDoc();
+MemHandle RenderChartDib(ChartDocRef doc) {
   if (!doc) return 0;
   Size size = BitmapPassSize(doc);
   if (ExportImageTooLarge(size) || !Dib24Bytes(size.cx, size.cy)) return 0;
@@ -148,16 +146,15 @@ MemHandle RenderChartDib() {
 
 // A chart whose bitmap would pass the limit is refused before anything is
 // drawn, with a message that says so.
-static bool BitmapFits(int message) {
-  ChartDocRef doc = CurrentDoc();
+static bool BitmapFits(ChartDocRef doc, int message) {
   if (!doc || !ExportImageTooLarge(BitmapPassSize(doc))) return true;
   ShowMessage(message);
   return false;
 }
 
-int ExportBitmap(const std::string& path) {
-  if (!BitmapFits(kMsgBitmapTooLarge)) return kExportFailed;
-  MemHandle dib = RenderChartDib();
+int ExportBitmap(ChartDocRef doc, const std::string& path) {
+  if (!BitmapFits(doc, kMsgBitmapTooLarge)) return kExportFailed;
+  MemHandle dib = RenderChartDib(doc);
   if (!dib) {
     ShowMessage(kMsgExportMemory);
     return kExportFailed;
@@ -176,13 +173,13 @@ int ExportBitmap(const std::string& path) {
   return kExportDone;
 }
 
-int ExportGraphicFile(const std::string& path) {
-  return IsMetafileName(path) ? ExportMetafile(path) : ExportBitmap(path);
+int ExportGraphicFile(ChartDocRef doc, const std::string& path) {
+  return IsMetafileName(path) ? ExportMetafile(doc, path) : ExportBitmap(doc, path);
 }
 
-int CopyChartToClipboard() {
-  if (!BitmapFits(kMsgCopyTooLarge)) return kExportFailed;
-  MemHandle dib = RenderChartDib();
+int CopyChartToClipboard(ChartDocRef doc) {
+  if (!BitmapFits(doc, kMsgCopyTooLarge)) return kExportFailed;
+  MemHandle dib = RenderChartDib(doc);
   if (!dib) {
     ShowMessage(kMsgCopyMemory);
     return kExportFailed;

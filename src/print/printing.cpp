@@ -123,8 +123,7 @@ SuggestionLines SuggestionTexts(const PrintSuggestions& s) {
 
 // --- the job ---------------------------------------------------------------
 
-bool PrintPage(PrintJob& job, int32_t column, int32_t row, int32_t copies) {
-  ChartDocRef doc = CurrentDoc();
+bool PrintPage(ChartDocRef doc, PrintJob& job, int32_t column, int32_t row, int32_t copies) {
   if (!doc) return false;
   for (int32_t c = 0; c < std::max(copies, 1); ++c) {
     DrawContext* dc = job.beginPage();
@@ -143,8 +142,7 @@ bool PrintJobTooLarge(uint64_t across, uint64_t down, int32_t copies) {
   return sheets > kMaxPrintSheets;
 }
 
-int PrintChart(PrintJob& job) {
-  ChartDocRef doc = CurrentDoc();
+int PrintChart(ChartDocRef doc, PrintJob& job) {
   if (!doc) return -1;
   // The job counts its pages from the extent, which it keeps (the status
   // strip and the Print dialog show the same count).
@@ -179,7 +177,7 @@ int PrintChart(PrintJob& job) {
         ProgressMessage(kProgressPrinting, static_cast<int32_t>(i + 1), total);
         shown = now;
       }
-      ok = PrintPage(job, sheets[i].column, sheets[i].row, 1);
+      ok = PrintPage(doc, job, sheets[i].column, sheets[i].row, 1);
       if (ok) ++printed;
       if (ok && ProgressStep(static_cast<int32_t>(i + 1))) cancelled = true;
       if (cancelled) break;

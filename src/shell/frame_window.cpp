@@ -188,7 +188,7 @@ void FrameWindow::saveGraphicFile() {
   if (kind == GraphicKind::Unknown) kind = GraphicKind::Bitmap;
   CurrentDocScope scope(active_->doc());
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  ExportGraphic(kind, path);
+  ExportGraphic(CurrentDoc(), kind, path);
   QGuiApplication::restoreOverrideCursor();
 }
 
@@ -234,7 +234,7 @@ void FrameWindow::routeCommand(int c, intptr_t lParam) {
       if (active_) {
         CurrentDocScope scope(active_->doc());
         QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-        CopyChartToClipboard();
+        CopyChartToClipboard(CurrentDoc());
         QGuiApplication::restoreOverrideCursor();
       }
       break;

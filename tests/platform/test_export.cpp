@@ -341,14 +341,14 @@ TEST_F(ExportTest, RefusalsLeaveNoFileBehind) {
   }
   test::ScopedUi ui;
   CurrentDocScope s(huge);
-  EXPECT_EQ(CopyChartToClipboard(), kExportFailed);
+  EXPECT_EQ(CopyChartToClipboard(CurrentDoc()), kExportFailed);
   ASSERT_EQ(ui.ui.messages.size(), 1u);
   EXPECT_EQ(ui.ui.messages[0].number, kMsgCopyTooLarge);
   EXPECT_NE(MessageText(kMsgCopyTooLarge).find("too large"), std::string::npos);
 
   // An existing target survives a failed export.
   ASSERT_TRUE(WriteFileAtomically(dir.file("keep.bmp"), "old", 3));
-  EXPECT_EQ(ExportBitmap(dir.file("keep.bmp")), kExportFailed);
+  EXPECT_EQ(ExportBitmap(CurrentDoc(), dir.file("keep.bmp")), kExportFailed);
   EXPECT_EQ(Read(dir.file("keep.bmp")), "old");
 }
 
@@ -368,7 +368,7 @@ TEST_F(ExportTest, ClipboardTakesTheChartAndText) {
   InstallQtClipboard();
   MemHandle h = Plain(300, 200, 10, 10);
   CurrentDocScope s(h);
-  ASSERT_EQ(CopyChartToClipboard(), kExportDone);
+  ASSERT_EQ(CopyChartToClipboard(CurrentDoc()), kExportDone);
   QImage copied = QGuiApplication::clipboard()->image();
   EXPECT_EQ(copied.size(), QSize(300, 200));
 
@@ -522,7 +522,7 @@ TEST_F(ExportTest, PngStripsKeepTheBitmapsPixels) {
                                 .convertToFormat(QImage::Format_RGB888);
     for (int32_t rows : {0, 37, 1}) {
       const std::string out = dir.file("strips-" + std::to_string(rows) + ".png");
-      ASSERT_EQ(ExportChartPng(out, rows), kExportDone);
+      ASSERT_EQ(ExportChartPng(CurrentDoc(), out, rows), kExportDone);
       const QImage got = QImage(QString::fromStdString(out)).convertToFormat(QImage::Format_RGB888);
       ASSERT_EQ(got.size(), expected.size()) << rows;
       int differ = 0;
@@ -837,7 +837,7 @@ TEST_F(ExportTest, APictureIsEmbeddedOnceInAPdfAndAPrintJob) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(dir.file("printed.pdf")));
     QtPrintJob job(printer);
-    EXPECT_EQ(PrintChart(job), 4);  // sheets printed
+    EXPECT_EQ(PrintChart(CurrentDoc(), job), 4);  // sheets printed
   }
   EXPECT_EQ(images(Read(dir.file("printed.pdf"))), 1u);
   if (!FileExists("/usr/bin/pdftoppm")) return;
@@ -967,7 +967,7 @@ TEST_F(ExportTest, AJobCancelledOnThePdfPrinterLeavesNoFile) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(out));
     QtPrintJob job(printer);
-    EXPECT_EQ(PrintChart(job), 2);
+    EXPECT_EQ(PrintChart(CurrentDoc(), job), 2);
   }
   EXPECT_EQ(ui.ui.progressOpened, std::vector<std::string>{"Printing page 1 of 6..."});
   EXPECT_TRUE(ui.ui.messages.empty());
