@@ -96,7 +96,7 @@ class ExportDevices {
 ExportDevices& exportDevices();
 void setExportDevices(ExportDevices* d);
 
-// --- exports of the current document --------------------------------------
+// --- exports of a document -------------------------------------------------
 
 // Bitmaps whose 32-bit image would pass this are refused before anything is
 // allocated.
