@@ -141,8 +141,8 @@ void BM_DrawTimelineLayers(benchmark::State& state) {
   RunTimelineStartCommand();
   NullContext target;
   FontStateScope fonts(&target, ReferenceDC());
-  DrawTargetScope scope(&target);
-  for (auto _ : state) DrawTimelineLayers();
+  target.setView(StoredView(CurrentDoc()));
+  for (auto _ : state) DrawTimelineLayers(CurrentDoc(), target);
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_DrawTimelineLayers)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

@@ -111,7 +111,7 @@ void BM_RepaintView(benchmark::State& state) {
     image.fill(Qt::white);
     QPainter painter(&image);
     q::QtDrawContext dc(&painter, image.logicalDpiX());
-    q::DrawChart(dc, q::Rect{0, 0, 1200, 900});
+    q::DrawChart(q::CurrentDoc(), dc, q::Rect{0, 0, 1200, 900});
   }
 }
 BENCHMARK(BM_RepaintView)->Arg(1)->Arg(10)->Unit(benchmark::kMillisecond);

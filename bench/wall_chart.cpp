@@ -114,7 +114,7 @@ void BM_WallPrint(benchmark::State& state) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(out));
     q::QtPrintJob job(printer);
-    pages = q::PrintChart(job);
+    pages = q::PrintChart(q::CurrentDoc(), job);
     if (pages < 1) {
       state.SkipWithError("the job failed");
       break;

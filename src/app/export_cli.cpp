@@ -104,7 +104,7 @@ int ExportChartFile(const std::string& out, MemHandle docHandle, std::string& er
 
   CapturingUi capture(ui());
   UiScope scope(&capture);
-  if (ExportGraphic(kind, out) == kExportDone) return 0;
+  if (ExportGraphic(doc, kind, out) == kExportDone) return 0;
   error = capture.text.empty() ? "The chart could not be exported." : capture.text;
   return 1;
 }

@@ -235,8 +235,6 @@ constexpr int32_t kStubReach = 3000;
 
 void PlaceChartSample(uint8_t* record, bool isBox, int32_t left, int32_t top, int32_t right,
                       int32_t bottom) {
-  // Measuring selects the reference context; the caller's target comes back.
-  DrawTargetScope keep(drawTarget());
   int32_t w = 0, h = 0;
   if (isBox) {
     BoxRecord box(record);
@@ -293,21 +291,6 @@ void ChartSample::paintEvent(QPaintEvent*) {
   painter.fillRect(rect(), Qt::white);
   ChartDocRef doc = CurrentDoc();
   if (!fixed_ || !doc) return;
-  const uint32_t ox = doc.originX(), oy = doc.originY();
-  const uint16_t zoom = doc.zoom();
-  // The painters clip to the document's view rectangle: here, the control.
-  int32_t view[4];
-  for (int i = 0; i < 4; ++i) view[i] = doc.viewRect(i);
-  const uint16_t viewW = doc.viewWidth(), viewH = doc.viewHeight();
-  doc.viewWidth() = static_cast<uint16_t>(width());
-  doc.viewHeight() = static_cast<uint16_t>(height());
-  doc.originX() = 0;
-  doc.originY() = 0;
-  doc.zoom() = 1;
-  doc.viewRect(0) = 0;
-  doc.viewRect(1) = 0;
-  doc.viewRect(2) = width();
-  doc.viewRect(3) = height();
 
   const size_t fixedSize = isBox_ ? kBoxFixedSize : kCaptionFixedSize;
   const std::string text = text_ ? text_->substr(0, kMaxRecordLength - fixedSize - 1) : "";
@@ -317,21 +300,14 @@ void ChartSample::paintEvent(QPaintEvent*) {
   LeField<int16_t>(scratch.data()) = static_cast<int16_t>(scratch.size());
 
   QtDrawContext dc(&painter, logicalDpiX());
-  {
-    FontStateScope fonts(&dc, ReferenceDC(doc));
-    PlaceChartSample(scratch.data(), isBox_, 0, 0, width(), height());
-    DrawTargetScope target(&dc);
-    if (isBox_)
-      DrawBox(BoxRecord(scratch.data()));
-    else
-      DrawCaption(CaptionRecord(scratch.data()));
-  }
-  doc.originX() = ox;
-  doc.originY() = oy;
-  doc.zoom() = zoom;
-  for (int i = 0; i < 4; ++i) doc.viewRect(i) = view[i];
-  doc.viewWidth() = viewW;
-  doc.viewHeight() = viewH;
+  // The sample is drawn 1:1 from the control's top-left and clipped to it.
+  dc.setView(SampleView(width(), height()));
+  FontStateScope fonts(&dc, ReferenceDC(doc));
+  PlaceChartSample(scratch.data(), isBox_, 0, 0, width(), height());
+  if (isBox_)
+    DrawBox(doc, dc, BoxRecord(scratch.data()));
+  else
+    DrawCaption(doc, dc, CaptionRecord(scratch.data()));
 }
 
 // ---- frame sample
@@ -346,7 +322,6 @@ void FrameSample::setFrame(const uint8_t* frame) {
 void FrameSample::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   QtDrawContext dc(&painter, logicalDpiX());
-  DrawTargetScope target(&dc);
   const Brush white = Brush::Solid(Color(102)), lightGrey = Brush::Solid(Color(101));
   Rect r{0, 0, width(), height()};
   dc.fillRect(r, white);
@@ -369,15 +344,15 @@ void FrameSample::paintEvent(QPaintEvent*) {
   FrameLineRef outside(lines), inside(lines + 12);
   const Rect saved = r;
   Rect o{r.left + 5, r.top + 5, r.right - 5, r.bottom - 5};
-  int32_t p = SelectFramePen(outside, 1);
+  int32_t p = SelectFramePen(dc, outside, 1);
   o.right -= 2 * p;
   o.bottom -= 2 * p;
-  if (outside.width() > -1) DrawFrameSides(outside, o, p, 25);
+  if (outside.width() > -1) DrawFrameSides(dc, outside, o, p, 25);
   Rect i{saved.left + 1 + 10, saved.top + 1 + 10, saved.right - 2 - 10, saved.bottom - 2 - 10};
-  p = SelectFramePen(inside, 1);
+  p = SelectFramePen(dc, inside, 1);
   i.right -= p;
   i.bottom -= p;
-  if (inside.width() > -1) DrawFrameSides(inside, i, p, 25);
+  if (inside.width() > -1) DrawFrameSides(dc, inside, i, p, 25);
   ReleaseFramePen();
 }
 

@@ -124,7 +124,6 @@ class CaptionPreview : public QWidget {
     {
       QtDrawContext dc(&p, logicalDpiX());
       FontStateScope fonts(&dc, ReferenceDC());
-      DrawTargetScope target(&dc);
       // Measured, then centred in the sample at its real size, with a
       // fresh pointer beside it.
       c.x() = 0;
@@ -135,8 +134,8 @@ class CaptionPreview : public QWidget {
       c.y() = (height() - c.height()) / 2;
       c.pointerMode() = 0;
       AnchorPointer(c);
-      SetDrawTarget(&dc);
-      DrawCaption(c);
+      dc.setView(SampleView(width(), height()));
+      DrawCaption(doc, dc, c);
     }
     doc.originX() = ox;
     doc.originY() = oy;

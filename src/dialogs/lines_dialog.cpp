@@ -73,14 +73,13 @@ class LineSample : public QWidget {
       case Type: {
         // Drawn by the chart's own line pen, so the pattern is the chart's.
         QtDrawContext dc(&p, logicalDpiX());
-        DrawTargetScope target(&dc);
         LineStyle s = style_;
         s.color = kBlackColor;  // the colour has its own sample
-        SelectLinePen(s);
+        SelectLinePen(dc, s);
         const int32_t y = height() / 2;
         dc.moveTo({4, y});
         dc.lineTo({width() - 5, y});
-        SelectLinePen();
+        SelectLinePen(dc);
         break;
       }
     }

@@ -97,19 +97,17 @@ int PaintDib(DrawContext& target, int32_t x, int32_t y, int32_t w, int32_t h, Me
   return 1;
 }
 
-int DrawPicture(PictureRecord pic, int layer) {
+int DrawPicture(DrawContext& dc, PictureRecord pic, int layer) {
   if (!pic) return 0;
   if ((pic.onTop() != 0) != (layer != 0)) return 0;
-  DrawContext* dc = drawTarget();
-  ChartDocRef doc = CurrentDoc();
-  if (!DrawRecordFrame(pic.p) || ChartZoom(doc) != 1) return 1;
-  Rect r = ToTargetRect(doc, pic.x(), pic.y(), pic.width(), pic.height());
-  PaintDib(*dc, r.left, r.top, r.width(), r.height(), pic.pictureData());
+  if (!DrawRecordFrame(dc, pic.p) || ViewZoom(dc.view()) != 1) return 1;
+  Rect r = ToTargetRect(dc.view(), pic.x(), pic.y(), pic.width(), pic.height());
+  PaintDib(dc, r.left, r.top, r.width(), r.height(), pic.pictureData());
   const uint16_t n = pic.cornerStyle();
   if (n >= 1 && n <= kCornerOrnamentCount) {
-    int depth = dc->save();
-    DrawOrnament(*dc, CornerOrnamentOf(n), r);
-    dc->restore(depth);
+    int depth = dc.save();
+    DrawOrnament(dc, CornerOrnamentOf(n), r);
+    dc.restore(depth);
   }
   return 1;
 }

@@ -12,8 +12,8 @@ namespace q {
 
 class DrawContext;
 
-// Fills a new record with the defaults (placed 100 units inside the view's
-// top-left corner).
+// Fills a new record with the defaults (placed kNewElementInset units inside
+// the view's top-left corner).
 void NewPictureRecord(PictureRecord rec, int32_t originX, int32_t originY);
 
 // A corner ornament: a 16 x 16 mask drawn at the top-left corner (bit 15 is
@@ -27,9 +27,10 @@ constexpr int kCornerOrnamentCount = 12;
 // Ornament n (1..12); an empty one for any other number.
 const CornerOrnament& CornerOrnamentOf(int n);
 
-// Draws the picture when it belongs to `layer` (0: lower, `onTop` clear; 1:
-// upper). Returns 0 when it belongs to the other layer, else 1.
-int DrawPicture(PictureRecord pic, int layer);
+// Draws the picture on `dc` through its view mapping when it belongs to
+// `layer` (0: lower, `onTop` clear; 1: upper). Returns 0 when it belongs to
+// the other layer, else 1.
+int DrawPicture(DrawContext& dc, PictureRecord pic, int layer);
 
 // Stretches the whole DIB into (x, y, w, h) on the target. Returns 0 when the
 // block cannot be used.

@@ -39,7 +39,7 @@ bool WriteBytes(const std::string& path, const QByteArray& bytes) {
 // One band of the chart as a whole SVG document: QSvgGenerator keeps its
 // document in memory until it ends, so a large chart is drawn a band at a
 // time and each band's document goes to the file as soon as it is done.
-bool DrawSvgBand(Size size, int32_t top, int32_t rows, QByteArray& out) {
+bool DrawSvgBand(ChartDocRef doc, Size size, int32_t top, int32_t rows, QByteArray& out) {
   QBuffer buffer(&out);
   buffer.open(QIODevice::WriteOnly);
   QSvgGenerator svg;
@@ -58,9 +58,9 @@ bool DrawSvgBand(Size size, int32_t top, int32_t rows, QByteArray& out) {
     QtDrawContext dc(&painter, 72);
     dc.setSvgTextLines(&text);
     if (rows >= size.cy)
-      DrawMetafilePass(dc);
+      DrawMetafilePass(doc, dc);
     else
-      DrawMetafilePassStrip(dc, size, top, rows);
+      DrawMetafilePassStrip(doc, dc, size, top, rows);
   }
   painter.end();
   out = ReplaceSvgTextMarkers(out, text);
@@ -70,20 +70,20 @@ bool DrawSvgBand(Size size, int32_t top, int32_t rows, QByteArray& out) {
 // Rows of the chart per band: a band keeps some thousand boxes.
 constexpr int32_t kSvgBandRows = 16000;
 
-int ExportSvg(const std::string& path) {
-  const Size size = MetafilePassSize();
+int ExportSvg(ChartDocRef chart, const std::string& path) {
+  const Size size = MetafilePassSize(chart);
   AtomicFile file(path);
   if (!file.open()) {
     ShowWriteFailure(file.failure());
     return kExportFailed;
   }
   // Each band draws only the objects that reach it.
-  ChartIndexScope index;
+  ChartIndexScope index(chart);
   const bool banded = size.cy > kSvgBandRows;
   bool ok = true;
   for (int32_t top = 0, band = 0; ok && top < std::max(size.cy, 1); top += kSvgBandRows, ++band) {
     QByteArray doc;
-    if (!DrawSvgBand(size, banded ? top : 0, banded ? kSvgBandRows : size.cy, doc)) {
+    if (!DrawSvgBand(chart, size, banded ? top : 0, banded ? kSvgBandRows : size.cy, doc)) {
       ShowMessage(kMsgExportMemory);
       return kExportFailed;
     }
@@ -129,24 +129,25 @@ int ExportSvg(const std::string& path) {
 // The paper pages print on: the printer's paper in its orientation, as the
 // print job has it; without a device mode, the page setup's paper turned
 // the way the printable page is.
-QPageLayout PaperOf(ChartDocRef doc) {
+QPageLayout PaperOf(ChartDocRef doc, const ChartExtent& pages) {
   QPageLayout layout;
   if (PaperLayoutOf(PrinterBlockOf(doc), layout)) return layout;
   int32_t w = doc.pageSetup().paperWidth(), h = doc.pageSetup().paperHeight();
-  if ((w < h) != (doc.pageWidth() < doc.pageHeight())) std::swap(w, h);
-  w = std::max<int32_t>(w, doc.pageWidth());
-  h = std::max<int32_t>(h, doc.pageHeight());
+  if ((w < h) != (pages.pageWidth < pages.pageHeight)) std::swap(w, h);
+  w = std::max<int32_t>(w, pages.pageWidth);
+  h = std::max<int32_t>(h, pages.pageHeight);
   return QPageLayout(QPageSize(QSizeF(w, h), QPageSize::Point, QString(), QPageSize::ExactMatch),
                      QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
 }
 
-int ExportPdf(const std::string& path) {
-  ChartDocRef doc = CurrentDoc();
-  UpdateChartExtent();
-  const int32_t pw = doc.pageWidth(), ph = doc.pageHeight();
-  const QPageLayout paper = PaperOf(doc);
+int ExportPdf(ChartDocRef doc, const std::string& path) {
+  // The pages as printing counts them; an export leaves the document as it
+  // is.
+  const ChartExtent pages = ChartExtentOf(doc);
+  const int32_t pw = pages.pageWidth, ph = pages.pageHeight;
+  const QPageLayout paper = PaperOf(doc, pages);
   const QSizeF paperSize = paper.fullRect(QPageLayout::Point).size();
-  if (PrintJobTooLarge(doc.pagesAcross(), doc.pagesDown(), 1)) {
+  if (PrintJobTooLarge(pages.pagesAcross, pages.pagesDown, 1)) {
     ShowMessage(kMsgPrintTooLarge);
     return kExportFailed;
   }
@@ -163,12 +164,12 @@ int ExportPdf(const std::string& path) {
     ShowMessage(kMsgDiskFull);
     return kExportFailed;
   }
-  const int32_t across = static_cast<int32_t>(doc.pagesAcross());
-  const int32_t down = static_cast<int32_t>(doc.pagesDown());
+  const int32_t across = static_cast<int32_t>(pages.pagesAcross);
+  const int32_t down = static_cast<int32_t>(pages.pagesDown);
   const bool rowsFirst = doc.pageSetup().tileLeftToRight() != 0;
   const double scale = pdf.resolution() / 72.0;
   // Each page draws only the objects that reach it.
-  ChartIndexScope index;
+  ChartIndexScope index(doc);
   bool first = true;
   for (int32_t outer = 0; outer < (rowsFirst ? down : across); ++outer)
     for (int32_t inner = 0; inner < (rowsFirst ? across : down); ++inner) {
@@ -181,7 +182,7 @@ int ExportPdf(const std::string& path) {
       {
         QtDrawContext dc(&painter, 72);
         dc.setClipRect({0, 0, pw, ph});
-        DrawPrintedPage(dc, rowsFirst ? inner : outer, rowsFirst ? outer : inner);
+        DrawPrintedPage(doc, dc, rowsFirst ? inner : outer, rowsFirst ? outer : inner);
       }
       painter.restore();
     }
@@ -205,14 +206,14 @@ GraphicKind GraphicKindOf(const std::string& path) {
   return GraphicKind::Unknown;
 }
 
-int ExportGraphic(GraphicKind kind, const std::string& path) {
-  if (!CurrentDoc()) return kExportFailed;
+int ExportGraphic(ChartDocRef doc, GraphicKind kind, const std::string& path) {
+  if (!doc) return kExportFailed;
   switch (kind) {
-    case GraphicKind::Bitmap: return ExportBitmap(path);
-    case GraphicKind::Png: return ExportChartPng(path);
-    case GraphicKind::Emf: return ExportMetafile(path);
-    case GraphicKind::Svg: return ExportSvg(path);
-    case GraphicKind::Pdf: return ExportPdf(path);
+    case GraphicKind::Bitmap: return ExportBitmap(doc, path);
+    case GraphicKind::Png: return ExportChartPng(doc, path);
+    case GraphicKind::Emf: return ExportMetafile(doc, path);
+    case GraphicKind::Svg: return ExportSvg(doc, path);
+    case GraphicKind::Pdf: return ExportPdf(doc, path);
     case GraphicKind::Unknown: break;
   }
   return kExportFailed;

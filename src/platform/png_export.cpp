@@ -74,8 +74,8 @@ bool Finish(PngState& st) {
 
 }  // namespace
 
-int ExportChartPng(const std::string& path, int32_t stripRows) {
-  const Size size = BitmapPassSize();
+int ExportChartPng(ChartDocRef doc, const std::string& path, int32_t stripRows) {
+  const Size size = BitmapPassSize(doc);
   if (size.cx <= 0 || size.cy <= 0 || size.cx > kPngMaxSide || size.cy > kPngMaxSide) {
     ShowMessage(kMsgExportMemory);
     return kExportFailed;
@@ -111,7 +111,7 @@ int ExportChartPng(const std::string& path, int32_t stripRows) {
   std::vector<uint8_t> rgb;
   std::vector<png_bytep> rowPointers;
   // Each strip draws only the objects that reach it.
-  ChartIndexScope index;
+  ChartIndexScope index(doc);
   for (int32_t top = 0; top < size.cy; top += static_cast<int32_t>(rows)) {
     const int32_t n = static_cast<int32_t>(std::min<int64_t>(rows, size.cy - top));
     std::unique_ptr<BitmapSurface> strip = exportDevices().createBitmap({size.cx, n});
@@ -120,9 +120,9 @@ int ExportChartPng(const std::string& path, int32_t stripRows) {
       return kExportFailed;
     }
     if (whole)
-      DrawBitmapPass(strip->context());
+      DrawBitmapPass(doc, strip->context());
     else
-      DrawBitmapPassStrip(strip->context(), top, n);
+      DrawBitmapPassStrip(doc, strip->context(), top, n);
     const BitmapView px = strip->pixels();
     // 0xAARRGGBB words to RGB bytes.
     rgb.resize(static_cast<size_t>(px.width) * 3 * static_cast<size_t>(n));

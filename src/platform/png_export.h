@@ -4,12 +4,14 @@
 #include <cstdint>
 #include <string>
 
+#include "document/chart_doc.h"
+
 namespace q {
 
-// Writes the current document's bitmap pass to `path` as a PNG file (through
-// a temporary file beside it). Shows the message and returns kExportFailed
+// Writes the document's bitmap pass to `path` as a PNG file (through a
+// temporary file beside it). Shows the message and returns kExportFailed
 // when it cannot; kExportDone otherwise. `stripRows` bounds the rows drawn at
 // a time (0: as many as fit the strip budget).
-int ExportChartPng(const std::string& path, int32_t stripRows = 0);
+int ExportChartPng(ChartDocRef doc, const std::string& path, int32_t stripRows = 0);
 
 }  // namespace q

@@ -98,11 +98,10 @@ bool IsMetafileName(std::string_view path) {
   return ext == "emf";
 }
 
-int ExportMetafile(const std::string& path) {
-  ChartDocRef doc = CurrentDoc();
+int ExportMetafile(ChartDocRef doc, const std::string& path) {
   if (!doc) return kExportFailed;
   // A metafile keeps its frame in 32-bit hundredths of a millimetre.
-  const Size frame = MetafilePassSize();
+  const Size frame = MetafilePassSize(doc);
   if (int64_t{std::max(frame.cx, frame.cy)} * 2540 / 72 > INT32_MAX) {
     FileFailure why;
     why.set(path, "The chart is too large for a metafile");
@@ -118,10 +117,9 @@ int ExportMetafile(const std::string& path) {
   }
   bool ok = false;
   {
-    std::unique_ptr<MetafileSurface> mf =
-        exportDevices().createMetafile(temp, MetafilePassSize(), *measure);
+    std::unique_ptr<MetafileSurface> mf = exportDevices().createMetafile(temp, frame, *measure);
     if (mf) {
-      DrawMetafilePass(mf->context());
+      DrawMetafilePass(doc, mf->context());
       ok = mf->finish();
     }
   }
@@ -136,27 +134,27 @@ int ExportMetafile(const std::string& path) {
   return kExportDone;
 }
 
-MemHandle RenderChartDib() {
-  if (!CurrentDoc()) return 0;
-  Size size = BitmapPassSize();
+MemHandle RenderChartDib(ChartDocRef doc) {
+  if (!doc) return 0;
+  Size size = BitmapPassSize(doc);
   if (ExportImageTooLarge(size) || !Dib24Bytes(size.cx, size.cy)) return 0;
   std::unique_ptr<BitmapSurface> bitmap = exportDevices().createBitmap(size);
   if (!bitmap) return 0;
-  DrawBitmapPass(bitmap->context());
+  DrawBitmapPass(doc, bitmap->context());
   return BitmapToDib(bitmap->pixels());
 }
 
 // A chart whose bitmap would pass the limit is refused before anything is
 // drawn, with a message that says so.
-static bool BitmapFits(int message) {
-  if (!CurrentDoc() || !ExportImageTooLarge(BitmapPassSize())) return true;
+static bool BitmapFits(ChartDocRef doc, int message) {
+  if (!doc || !ExportImageTooLarge(BitmapPassSize(doc))) return true;
   ShowMessage(message);
   return false;
 }
 
-int ExportBitmap(const std::string& path) {
-  if (!BitmapFits(kMsgBitmapTooLarge)) return kExportFailed;
-  MemHandle dib = RenderChartDib();
+int ExportBitmap(ChartDocRef doc, const std::string& path) {
+  if (!BitmapFits(doc, kMsgBitmapTooLarge)) return kExportFailed;
+  MemHandle dib = RenderChartDib(doc);
   if (!dib) {
     ShowMessage(kMsgExportMemory);
     return kExportFailed;
@@ -175,13 +173,13 @@ int ExportBitmap(const std::string& path) {
   return kExportDone;
 }
 
-int ExportGraphicFile(const std::string& path) {
-  return IsMetafileName(path) ? ExportMetafile(path) : ExportBitmap(path);
+int ExportGraphicFile(ChartDocRef doc, const std::string& path) {
+  return IsMetafileName(path) ? ExportMetafile(doc, path) : ExportBitmap(doc, path);
 }
 
-int CopyChartToClipboard() {
-  if (!BitmapFits(kMsgCopyTooLarge)) return kExportFailed;
-  MemHandle dib = RenderChartDib();
+int CopyChartToClipboard(ChartDocRef doc) {
+  if (!BitmapFits(doc, kMsgCopyTooLarge)) return kExportFailed;
+  MemHandle dib = RenderChartDib(doc);
   if (!dib) {
     ShowMessage(kMsgCopyMemory);
     return kExportFailed;

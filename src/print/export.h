@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "document/chart_doc.h"
 #include "foundation/memory.h"
 #include "pictures/dib.h"
 #include "render/draw_context.h"
@@ -95,7 +96,7 @@ class ExportDevices {
 ExportDevices& exportDevices();
 void setExportDevices(ExportDevices* d);
 
-// --- exports of the current document --------------------------------------
+// --- exports of a document -------------------------------------------------
 
 // Bitmaps whose 32-bit image would pass this are refused before anything is
 // allocated.
@@ -112,17 +113,17 @@ constexpr int kExportFailed = 1;
 // origin to its extent plus 5, without frame or page grid. Written beside
 // the target and renamed over it when complete; on failure the old file
 // stays and "Error creating metafile" is shown.
-int ExportMetafile(const std::string& path);
+int ExportMetafile(ChartDocRef doc, const std::string& path);
 // The chart's whole page area as a bitmap file, one pixel per point, through
 // a temporary file. Message 19 when it is too large or cannot be made.
-int ExportBitmap(const std::string& path);
+int ExportBitmap(ChartDocRef doc, const std::string& path);
 // By the file name: metafile for "emf", bitmap for any other.
-int ExportGraphicFile(const std::string& path);
+int ExportGraphicFile(ChartDocRef doc, const std::string& path);
 
 // The bitmap pass into a new image and its 24-bit DIB; 0 when the image is
 // too large or memory is short (no message).
-MemHandle RenderChartDib();
+MemHandle RenderChartDib(ChartDocRef doc);
 // The chart as a DIB on the clipboard; message 9 when that fails.
-int CopyChartToClipboard();
+int CopyChartToClipboard(ChartDocRef doc);
 
 }  // namespace q

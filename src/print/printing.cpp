@@ -123,14 +123,13 @@ SuggestionLines SuggestionTexts(const PrintSuggestions& s) {
 
 // --- the job ---------------------------------------------------------------
 
-bool PrintPage(PrintJob& job, int32_t column, int32_t row, int32_t copies) {
-  ChartDocRef doc = CurrentDoc();
+bool PrintPage(ChartDocRef doc, PrintJob& job, int32_t column, int32_t row, int32_t copies) {
   if (!doc) return false;
   for (int32_t c = 0; c < std::max(copies, 1); ++c) {
     DrawContext* dc = job.beginPage();
     if (!dc) return false;
     dc->setClipRect({0, 0, doc.pageWidth(), doc.pageHeight()});
-    DrawPrintedPage(*dc, column, row);
+    DrawPrintedPage(doc, *dc, column, row);
     if (!job.endPage()) return false;
   }
   return true;
@@ -143,10 +142,11 @@ bool PrintJobTooLarge(uint64_t across, uint64_t down, int32_t copies) {
   return sheets > kMaxPrintSheets;
 }
 
-int PrintChart(PrintJob& job) {
-  ChartDocRef doc = CurrentDoc();
+int PrintChart(ChartDocRef doc, PrintJob& job) {
   if (!doc) return -1;
-  UpdateChartExtent();
+  // The job counts its pages from the extent, which it keeps (the status
+  // strip and the Print dialog show the same count).
+  UpdateChartExtent(doc);
   const PrintOptions options = PrintOptionsOf(doc.pageSetup());
   const int32_t across = static_cast<int32_t>(std::max<uint32_t>(doc.pagesAcross(), 1));
   const int32_t down = static_cast<int32_t>(std::max<uint32_t>(doc.pagesDown(), 1));
@@ -167,7 +167,7 @@ int PrintChart(PrintJob& job) {
   {
     // A wall chart runs to thousands of pages: each page draws only its own
     // objects, and the window tells how far the job is and lets Esc stop it.
-    ChartIndexScope index;
+    ChartIndexScope index(doc);
     const int32_t total = static_cast<int32_t>(std::min<size_t>(sheets.size(), INT32_MAX));
     ProgressScope progress(kProgressPrinting, total, true);
     auto shown = std::chrono::steady_clock::now();
@@ -177,7 +177,7 @@ int PrintChart(PrintJob& job) {
         ProgressMessage(kProgressPrinting, static_cast<int32_t>(i + 1), total);
         shown = now;
       }
-      ok = PrintPage(job, sheets[i].column, sheets[i].row, 1);
+      ok = PrintPage(doc, job, sheets[i].column, sheets[i].row, 1);
       if (ok) ++printed;
       if (ok && ProgressStep(static_cast<int32_t>(i + 1))) cancelled = true;
       if (cancelled) break;

@@ -88,12 +88,12 @@ class PrintJob {
   virtual void abort() {}
 };
 
-// Prints the current document on its page grid with the options of its
-// page settings. Returns the number of sheets printed, or -1 after the
-// failure has been reported (message 20, or 34 for a job past
-// kMaxPrintSheets). A started job runs to its end.
-int PrintChart(PrintJob& job);
+// Prints the document on its page grid with the options of its page
+// settings. Returns the number of sheets printed, or -1 after the failure
+// has been reported (message 20, or 34 for a job past kMaxPrintSheets). A
+// started job runs to its end.
+int PrintChart(ChartDocRef doc, PrintJob& job);
 // One page of the grid, `copies` times in a row; false when a page failed.
-bool PrintPage(PrintJob& job, int32_t column, int32_t row, int32_t copies);
+bool PrintPage(ChartDocRef doc, PrintJob& job, int32_t column, int32_t row, int32_t copies);
 
 }  // namespace q

@@ -18,11 +18,11 @@ int32_t Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)
 
 // The pointer's mode word doubles as the point count of its line geometry.
 LineGeometryRef CaptionPointer(CaptionRecord c) { return LineGeometryRef(c.pointerMode().data()); }
-LineStyleRef CaptionPointerStyle(CaptionRecord c) { return LineStyleRef(c.p + 32); }
+// Likewise the pointer's width begins its line style.
+LineStyleRef CaptionPointerStyle(CaptionRecord c) { return LineStyleRef(c.pointerWidth().data()); }
 
 void MeasureCaption(CaptionRecord c) {
   if (!c || c.recordLength() < 3) return;
-  SetDrawTarget(ReferenceDC());
   MeasuringFontScope fonts(ReferenceDC());
   FontStateSetFace(c.fontNumber());
   FontStateApply();
@@ -52,18 +52,18 @@ void AnchorPointer(CaptionRecord c) {
   c.pointerMode() = 2;
 }
 
-int DrawCaption(CaptionRecord c) {
+int DrawCaption(ChartDocRef doc, DrawContext& dc, CaptionRecord c) {
   if (!c || c.recordLength() < 3) return 1;
-  if (DrawRecordFrame(c.p)) {
+  if (DrawRecordFrame(dc, c.p)) {
     FontStateSetFace(c.fontNumber());
     FontStateApply();
-    DrawTextBlock(c.p, c.textStyle(), RecordText(c.p, kCaptionFixedSize));
+    DrawTextBlock(doc, dc, c.p, c.textStyle(), RecordText(c.p, kCaptionFixedSize));
   }
-  if (drawTarget() && c.pointerMode() == 2) {
+  if (c.pointerMode() == 2) {
     const LineStyle style = LineStyle::Of(CaptionPointerStyle(c));
-    DrawLine(CaptionPointer(c), style);
-    if (c.pointerEnd() != 0 && ChartZoom(CurrentDoc()) == 1)
-      DrawArrowhead(CaptionPointer(c), style);
+    DrawLine(dc, CaptionPointer(c), style);
+    if (c.pointerEnd() != 0 && ViewZoom(dc.view()) == 1)
+      DrawArrowhead(dc, CaptionPointer(c), style);
   }
   return 1;
 }

@@ -7,6 +7,7 @@
 
 #include "foundation/bytes.h"
 #include "foundation/record_list.h"
+#include "render/caption_painter.h"
 #include "render/line_painter.h"
 #include "timeline/timeline_layout.h"
 
@@ -77,7 +78,7 @@ int32_t WidthOf(LineStyleRef s) { return static_cast<int16_t>(s.width()); }
 
 ChartIndex::ChartIndex(ChartDocRef doc) {
   if (!doc) return;
-  doc_ = CurrentDocHandle();
+  doc_ = doc.p;
   kind_ = doc.chartKind();
   const bool timeline = IsTimelineKind(doc.chartKind());
   lists_[0] = doc.boxes();
@@ -181,8 +182,7 @@ ChartIndex::ChartIndex(ChartDocRef doc) {
       CaptionRecord c(const_cast<uint8_t*>(rec));
       Bounds b;
       AddFrame(b, rec, true);
-      if (c.pointerMode() == 2)
-        AddLine(b, LineGeometryRef(c.p + 200), WidthOf(LineStyleRef(c.p + 32)));
+      if (c.pointerMode() == 2) AddLine(b, CaptionPointer(c), WidthOf(CaptionPointerStyle(c)));
       place(IndexKey(IndexLayer::Captions, i), b, false);
     }
   }
@@ -331,7 +331,7 @@ void ChartIndex::build(std::vector<Item>& items) {
 }
 
 bool ChartIndex::matches(ChartDocRef doc) const {
-  if (!ok_ || !doc || CurrentDocHandle() != doc_ || doc.chartKind() != kind_) return false;
+  if (!ok_ || !doc || doc.p != doc_ || doc.chartKind() != kind_) return false;
   const bool timeline = IsTimelineKind(doc.chartKind());
   const uint32_t lists[4] = {doc.boxes(), doc.captions(), doc.pictures(),
                              timeline ? static_cast<uint32_t>(doc.events()) : 0};
@@ -369,8 +369,7 @@ void ChartIndex::query(const ChartArea& area, std::vector<uint32_t>& keys) const
   keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
 }
 
-ChartIndexScope::ChartIndexScope() : previous_(g_active) {
-  ChartDocRef doc = CurrentDoc();
+ChartIndexScope::ChartIndexScope(ChartDocRef doc) : previous_(g_active) {
   if (!doc || (g_active && g_active->matches(doc))) return;
   own_ = new ChartIndex(doc);
   g_active = own_;
@@ -382,8 +381,8 @@ ChartIndexScope::~ChartIndexScope() {
   delete own_;
 }
 
-const ChartIndex* ActiveChartIndex() {
-  return g_active && g_active->matches(CurrentDoc()) ? g_active : nullptr;
+const ChartIndex* ActiveChartIndex(ChartDocRef doc) {
+  return g_active && g_active->matches(doc) ? g_active : nullptr;
 }
 
 }  // namespace q

@@ -107,7 +107,7 @@ class ChartIndex {
   std::vector<Column> columns_;
 
   bool ok_ = false;
-  MemHandle doc_ = 0;
+  const uint8_t* doc_ = nullptr;  // the document's block, which stays put while it is open
   uint32_t lists_[4] = {};
   int32_t counts_[4] = {};
   uint16_t kind_ = 0;
@@ -127,11 +127,11 @@ class ChartIndex {
   std::vector<uint32_t> everywhere_;  // objects too far out to place
 };
 
-// The index of the current document for the passes run while it is open;
-// a scope inside another of the same document shares its index.
+// The index of a document for the passes run on it while the scope is
+// open; a scope inside another of the same document shares its index.
 class ChartIndexScope {
  public:
-  ChartIndexScope();
+  explicit ChartIndexScope(ChartDocRef doc);
   ~ChartIndexScope();
   ChartIndexScope(const ChartIndexScope&) = delete;
   ChartIndexScope& operator=(const ChartIndexScope&) = delete;
@@ -141,7 +141,7 @@ class ChartIndexScope {
   ChartIndex* previous_ = nullptr;
 };
 
-// The open index when it matches the current document, else null.
-const ChartIndex* ActiveChartIndex();
+// The open index when it matches the document, else null.
+const ChartIndex* ActiveChartIndex(ChartDocRef doc);
 
 }  // namespace q

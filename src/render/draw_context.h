@@ -187,6 +187,25 @@ struct DeviceCaps {
   int32_t height = 0;
 };
 
+// How a pass maps chart units onto the context it draws on: chart point
+// (x, y) lands at ((x - originX) / zoom, (y - originY) / zoom), each
+// coordinate truncated toward zero on its own. Each pass computes its own
+// (the screen from the view, a printed page from its place in the page
+// grid, an export from its size) and sets it on its target; the painters
+// read it from there.
+struct ViewMapping {
+  int32_t zoom = 1;     // chart units per target unit, 1..10
+  int32_t originX = 0;  // chart point at the target's top-left
+  int32_t originY = 0;
+  int32_t width = 0;  // the drawn area in target units, which lines clip to
+  int32_t height = 0;
+  Rect clip{};  // the clipping rectangle in target units (frames, arrowheads, rows)
+  // The chart point a target pixel shows (hit testing goes this way).
+  int32_t chartX(int px) const { return px * zoom + originX; }
+  int32_t chartY(int py) const { return py * zoom + originY; }
+  friend bool operator==(const ViewMapping&, const ViewMapping&) = default;
+};
+
 // Everything save() keeps.
 struct DcState {
   Pen pen{};
@@ -276,6 +295,11 @@ class DrawContext {
   virtual int save();
   virtual void restore(int depth = -1);
 
+  // The view mapping of the pass drawing on this context (not part of the
+  // saved state: a pass sets it, see ViewMappingScope).
+  const ViewMapping& view() const { return view_; }
+  void setView(const ViewMapping& view) { view_ = view; }
+
  protected:
   DcState& mutableState() { return state_; }
   // Called after restore() has replaced the state, so an implementation can
@@ -285,6 +309,22 @@ class DrawContext {
  private:
   DcState state_;
   std::vector<DcState> saved_;
+  ViewMapping view_;
+};
+
+// Gives a context a view mapping for a scope and puts its previous one back.
+class ViewMappingScope {
+ public:
+  ViewMappingScope(DrawContext& dc, const ViewMapping& view) : dc_(dc), previous_(dc.view()) {
+    dc.setView(view);
+  }
+  ~ViewMappingScope() { dc_.setView(previous_); }
+  ViewMappingScope(const ViewMappingScope&) = delete;
+  ViewMappingScope& operator=(const ViewMappingScope&) = delete;
+
+ private:
+  DrawContext& dc_;
+  ViewMapping previous_;
 };
 
 }  // namespace q

@@ -76,7 +76,7 @@ void DrawSide(DrawContext& dc, FrameLineRef line, int side, int32_t p, Point s, 
 
 void DrawFrameLine(DrawContext& dc, FrameLineRef line, int32_t inset, int32_t zoom, Rect area,
                    int32_t viewW, int32_t viewH) {
-  const int32_t p = SelectFramePen(line, zoom);
+  const int32_t p = SelectFramePen(dc, line, zoom);
   const int32_t d = 25 / zoom;
   const int32_t L = area.left + inset + 2, T = area.top + inset + 2;
   const int32_t R = area.right - inset - 2 - p, B = area.bottom - inset - 2 - p;
@@ -92,9 +92,8 @@ void DrawFrameLine(DrawContext& dc, FrameLineRef line, int32_t inset, int32_t zo
 
 }  // namespace
 
-void DrawFrameSides(FrameLineRef line, Rect r, int32_t p, int32_t corner) {
-  DrawContext* dc = drawTarget();
-  if (!dc || !line || line.width() < 0) return;
+void DrawFrameSides(DrawContext& dc, FrameLineRef line, Rect r, int32_t p, int32_t corner) {
+  if (!line || line.width() < 0) return;
   const int32_t d = corner, L = r.left, T = r.top, R = r.right, B = r.bottom;
   const Side sides[4] = {
       {{L, B - d}, {L, T + d}, {L + d, T}},
@@ -105,7 +104,7 @@ void DrawFrameSides(FrameLineRef line, Rect r, int32_t p, int32_t corner) {
   // Nothing is off screen in a sample, so the view limits are open.
   constexpr int32_t kOpen = 1 << 30;
   for (int i = 0; i < 4; ++i)
-    DrawSide(*dc, line, i, p, sides[i].s, sides[i].e, sides[i].c, kOpen, kOpen);
+    DrawSide(dc, line, i, p, sides[i].s, sides[i].e, sides[i].c, kOpen, kOpen);
 }
 
 void ReleaseFramePen() {
@@ -114,51 +113,48 @@ void ReleaseFramePen() {
   g_penTarget = nullptr;
 }
 
-int32_t SelectFramePen(FrameLineRef line, int32_t zoom) {
+int32_t SelectFramePen(DrawContext& dc, FrameLineRef line, int32_t zoom) {
   ReleaseFramePen();
-  DrawContext* dc = drawTarget();
-  if (!line || !dc || line.width() < 0) return 0;
+  if (!line || line.width() < 0) return 0;
   const int32_t w = line.width();
   const int32_t penWidth = w > 0 ? std::max(1, w / std::max(1, zoom)) : 0;
-  g_replacedPen = dc->selectPen({PenStyle::Solid, penWidth, Color(line.color())});
+  g_replacedPen = dc.selectPen({PenStyle::Solid, penWidth, Color(line.color())});
   g_penSelected = true;
-  g_penTarget = dc;
+  g_penTarget = &dc;
   return std::max(0, std::max(penWidth, 1) - 1);
 }
 
-void DrawChartFrame(FrameLineRef outside, FrameLineRef inside) {
-  DrawContext* dc = drawTarget();
-  ChartDocRef doc = CurrentDoc();
-  if (!dc || !doc) return;
-  dc->useChartPalette();
-  const int32_t zoom = ChartZoom(doc);
+void DrawChartFrame(DrawContext& dc, FrameLineRef outside, FrameLineRef inside,
+                    const ChartExtent& pages) {
+  const ViewMapping& view = dc.view();
+  dc.useChartPalette();
+  const int32_t zoom = ViewZoom(view);
   const int32_t g = 5 / zoom;
-  const int64_t w = int64_t{doc.pageWidth()} * static_cast<int32_t>(doc.pagesAcross());
-  const int64_t h = int64_t{doc.pageHeight()} * static_cast<int32_t>(doc.pagesDown());
+  const int64_t w = int64_t{pages.pageWidth} * static_cast<int32_t>(pages.pagesAcross);
+  const int64_t h = int64_t{pages.pageHeight} * static_cast<int32_t>(pages.pagesDown);
   // Edges of a page area far beyond any view are pulled in so that the insets
   // and corners cannot overflow; they stay off the view.
-  const int64_t ox = static_cast<int32_t>(doc.originX()), oy = static_cast<int32_t>(doc.originY());
+  const int64_t ox = view.originX, oy = view.originY;
   auto edge = [zoom](int64_t v, int64_t origin) {
     constexpr int64_t kFar = 1 << 30;
     return static_cast<int32_t>(std::clamp<int64_t>((v - origin) / zoom, -kFar, kFar));
   };
   const Rect area{edge(0, ox), edge(0, oy), edge(w, ox), edge(h, oy)};
-  const int32_t viewW = doc.viewWidth(), viewH = doc.viewHeight();
+  const int32_t viewW = view.width, viewH = view.height;
   bool drawn = false;
   if (outside && outside.width() > -1) {
-    DrawFrameLine(*dc, outside, 0, zoom, area, viewW, viewH);
+    DrawFrameLine(dc, outside, 0, zoom, area, viewW, viewH);
     drawn = true;
   }
   if (inside && inside.width() > -1) {
-    DrawFrameLine(*dc, inside, g, zoom, area, viewW, viewH);
+    DrawFrameLine(dc, inside, g, zoom, area, viewW, viewH);
     drawn = true;
   }
   if (drawn) ReleaseFramePen();
 }
 
-void DrawChartFrame() {
-  ChartDocRef doc = CurrentDoc();
-  if (doc) DrawChartFrame(doc.frameOutside(), doc.frameInside());
+void DrawChartFrame(ChartDocRef doc, DrawContext& dc, const ChartExtent& pages) {
+  if (doc) DrawChartFrame(dc, doc.frameOutside(), doc.frameInside(), pages);
 }
 
 }  // namespace q

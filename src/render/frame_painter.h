@@ -5,6 +5,7 @@
 
 #include "document/records.h"
 #include "render/draw_context.h"
+#include "render/surface.h"
 
 namespace q {
 
@@ -18,18 +19,20 @@ enum FrameCorner : uint16_t {
 };
 
 // Releases the frame pen selected last, then (for a line of width 0 or more)
-// selects a solid pen of the line's colour, max(1, width / zoom) wide (0 for
-// a hairline). Returns width - 1, at least 0. Without a line it only
-// releases.
-int32_t SelectFramePen(FrameLineRef line, int32_t zoom);
+// selects into `dc` a solid pen of the line's colour, max(1, width / zoom)
+// wide (0 for a hairline). Returns width - 1, at least 0. Without a line it
+// only releases.
+int32_t SelectFramePen(DrawContext& dc, FrameLineRef line, int32_t zoom);
 void ReleaseFramePen();
 // The four sides of one frame line along the rectangle (its edges already
-// moved in by the pen), with corners of `corner` units, on the drawing
-// target in the pen selected last. The frame samples use it.
-void DrawFrameSides(FrameLineRef line, Rect r, int32_t p, int32_t corner);
+// moved in by the pen), with corners of `corner` units, on `dc` in the pen
+// selected last. The frame samples use it.
+void DrawFrameSides(DrawContext& dc, FrameLineRef line, Rect r, int32_t p, int32_t corner);
 
-// The frame of the current document on the drawing target.
-void DrawChartFrame(FrameLineRef outside, FrameLineRef inside);
-void DrawChartFrame();
+// The frame around the page area that `pages` spans, on `dc` through its
+// view mapping; the document's own frame lines by default.
+void DrawChartFrame(DrawContext& dc, FrameLineRef outside, FrameLineRef inside,
+                    const ChartExtent& pages);
+void DrawChartFrame(ChartDocRef doc, DrawContext& dc, const ChartExtent& pages);
 
 }  // namespace q

@@ -10,16 +10,12 @@
 #include <vector>
 
 #include "foundation/record_list.h"
+#include "render/draw_context.h"
 
 namespace q {
 
-// The view's coordinate model: pixel p shows chart point p * zoom + origin.
-struct ViewMapping {
-  int zoom = 1;
-  int32_t originX = 0, originY = 0;
-  int32_t chartX(int px) const { return px * zoom + originX; }
-  int32_t chartY(int py) const { return py * zoom + originY; }
-};
+// The view's coordinate model (ViewMapping, draw_context.h): pixel p shows
+// chart point p * zoom + origin.
 // The current document's mapping (zoom clamped to 1..10); identity when no
 // document is current.
 ViewMapping CurrentViewMapping();

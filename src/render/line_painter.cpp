@@ -43,9 +43,6 @@ std::unordered_set<Stroke, StrokeHash>& StrokesOfRun() {
   return strokes;
 }
 
-int64_t OriginX(ChartDocRef doc) { return doc ? static_cast<int32_t>(doc.originX()) : 0; }
-int64_t OriginY(ChartDocRef doc) { return doc ? static_cast<int32_t>(doc.originY()) : 0; }
-
 void AddToPoint(uint8_t* p, int32_t dx, int32_t dy) {
   LeField<int32_t> x(p), y(p + 4);
   x = Wrap32(int64_t{x} + dx);
@@ -82,31 +79,29 @@ Pen LinePen(const LineStyle& style) {
   return pen;
 }
 
-void SelectLinePen() {
+void SelectLinePen(DrawContext& dc) {
   if (g_pen.target) {
-    // Only put the pen back on a context that is still the target; a pass
-    // that ended has its own pens restored already.
-    if (g_pen.target == drawTarget()) g_pen.target->selectPen(g_pen.replaced);
+    // Only put the pen back on the context it was selected into; one that a
+    // pass has finished with has its own pens restored already.
+    if (g_pen.target == &dc) g_pen.target->selectPen(g_pen.replaced);
     g_pen = {};
   }
 }
 
-void SelectLinePen(const LineStyle& style) {
-  SelectLinePen();
-  DrawContext* dc = drawTarget();
-  if (!dc || style.width < 0) return;
-  g_pen.replaced = dc->selectPen(LinePen(style));
-  g_pen.target = dc;
+void SelectLinePen(DrawContext& dc, const LineStyle& style) {
+  SelectLinePen(dc);
+  if (style.width < 0) return;
+  g_pen.replaced = dc.selectPen(LinePen(style));
+  g_pen.target = &dc;
 }
 
-void DrawLine(LineGeometryRef line, const LineStyle& style) {
-  DrawContext* dc = drawTarget();
-  if (!dc || !line) return;
-  ChartDocRef doc = CurrentDoc();
-  const int64_t zoom = ChartZoom(doc);
-  const int64_t ox = OriginX(doc), oy = OriginY(doc);
-  const int64_t viewW = doc ? doc.viewWidth() : 0;
-  const int64_t viewH = doc ? doc.viewHeight() : 0;
+void DrawLine(DrawContext& dc, LineGeometryRef line, const LineStyle& style) {
+  if (!line) return;
+  const ViewMapping& view = dc.view();
+  const int64_t zoom = ViewZoom(view);
+  const int64_t ox = view.originX, oy = view.originY;
+  const int64_t viewW = view.width;
+  const int64_t viewH = view.height;
   const int64_t m = std::max<int64_t>(1, style.width);
   auto X = [&](int i) { return (int64_t{line.pointX(i)} - ox) / zoom; };
   auto Y = [&](int i) { return (int64_t{line.pointY(i)} - oy) / zoom; };
@@ -116,12 +111,12 @@ void DrawLine(LineGeometryRef line, const LineStyle& style) {
   auto stroke = [&](int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
     if (g_strokeRun &&
         !StrokesOfRun()
-             .insert({dc, LinePen(style), Wrap32(x1), Wrap32(y1), Wrap32(x2), Wrap32(y2)})
+             .insert({&dc, LinePen(style), Wrap32(x1), Wrap32(y1), Wrap32(x2), Wrap32(y2)})
              .second)
       return;
-    SelectLinePen(style);
-    dc->moveTo({Wrap32(x1), Wrap32(y1)});
-    dc->lineTo({Wrap32(x2), Wrap32(y2)});
+    SelectLinePen(dc, style);
+    dc.moveTo({Wrap32(x1), Wrap32(y1)});
+    dc.lineTo({Wrap32(x2), Wrap32(y2)});
   };
 
   const int segments = std::min<int>(line.pointCount() - 1, kMaxLinePoints - 1);
@@ -145,7 +140,7 @@ void DrawLine(LineGeometryRef line, const LineStyle& style) {
       if (inView(x1, y1) || inView(x2, y2)) stroke(x1, y1, x2, y2);
     }
   }
-  SelectLinePen();
+  SelectLinePen(dc);
 }
 
 StrokeRunScope::StrokeRunScope() : previous_(g_strokeRun) {
@@ -179,27 +174,23 @@ int ArrowSector(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY) {
   return ((b + 22) / 45) % 8;
 }
 
-void DrawArrowhead(LineGeometryRef line, const LineStyle& style) {
-  DrawContext* dc = drawTarget();
-  if (!dc || !line) return;
+void DrawArrowhead(DrawContext& dc, LineGeometryRef line, const LineStyle& style) {
+  if (!line) return;
   const int count = std::min<int>(line.pointCount(), kMaxLinePoints);
   if (count < 2) return;
-  ChartDocRef doc = CurrentDoc();
-  const int64_t tx = int64_t{line.pointX(count - 1)} - OriginX(doc);
-  const int64_t ty = int64_t{line.pointY(count - 1)} - OriginY(doc);
-  const int64_t px = int64_t{line.pointX(count - 2)} - OriginX(doc);
-  const int64_t py = int64_t{line.pointY(count - 2)} - OriginY(doc);
-  if (doc) {
-    const int64_t l = doc.viewRect(0), t = doc.viewRect(1), r = doc.viewRect(2),
-                  b = doc.viewRect(3);
-    if (!(tx + 4 >= l && tx - 4 <= r && ty + 4 >= t && ty - 4 <= b)) return;
-  }
+  const ViewMapping& view = dc.view();
+  const int64_t tx = int64_t{line.pointX(count - 1)} - view.originX;
+  const int64_t ty = int64_t{line.pointY(count - 1)} - view.originY;
+  const int64_t px = int64_t{line.pointX(count - 2)} - view.originX;
+  const int64_t py = int64_t{line.pointY(count - 2)} - view.originY;
+  const int64_t l = view.clip.left, t = view.clip.top, r = view.clip.right, b = view.clip.bottom;
+  if (!(tx + 4 >= l && tx - 4 <= r && ty + 4 >= t && ty - 4 <= b)) return;
   const int s = ArrowSector(px, py, tx, ty);
 
-  SelectLinePen(style);
+  SelectLinePen(dc, style);
   auto stroke = [&](int64_t x1, int64_t y1, int64_t x2, int64_t y2) {
-    dc->moveTo({Wrap32(x1), Wrap32(y1)});
-    dc->lineTo({Wrap32(x2), Wrap32(y2)});
+    dc.moveTo({Wrap32(x1), Wrap32(y1)});
+    dc.lineTo({Wrap32(x2), Wrap32(y2)});
   };
   if (style.arrowhead == kArrowCross) {
     if (s % 2 == 1) {
@@ -219,7 +210,7 @@ void DrawArrowhead(LineGeometryRef line, const LineStyle& style) {
     stroke(tx, ty, tx + o[2], ty + o[3]);
     if (style.arrowhead == kArrowClosed) stroke(tx + o[0], ty + o[1], tx + o[2], ty + o[3]);
   }
-  SelectLinePen();
+  SelectLinePen(dc);
 }
 
 void OffsetLine(LineGeometryRef line, int32_t dx, int32_t dy) {
@@ -248,12 +239,11 @@ void OffsetRecord(int32_t index, int32_t dx, int32_t dy) {
   if (uint8_t* r = ListRecord(index)) AddToPoint(r + 4, dx, dy);
 }
 
-Rect RecordViewRect(const uint8_t* record) {
+Rect RecordViewRect(const ViewMapping& view, const uint8_t* record) {
   if (!record) return {};
-  ChartDocRef doc = CurrentDoc();
   uint8_t* r = const_cast<uint8_t*>(record);
-  int64_t x = int64_t{LeField<int32_t>(r + 4)} - OriginX(doc);
-  int64_t y = int64_t{LeField<int32_t>(r + 8)} - OriginY(doc);
+  int64_t x = int64_t{LeField<int32_t>(r + 4)} - view.originX;
+  int64_t y = int64_t{LeField<int32_t>(r + 8)} - view.originY;
   return {Wrap32(x), Wrap32(y), Wrap32(x + LeField<int32_t>(r + 12)),
           Wrap32(y + LeField<int32_t>(r + 16))};
 }

@@ -30,15 +30,16 @@ struct LineStyle {
 Pen LinePen(const LineStyle& style);
 
 // Releases the pen this painter selected last (putting back the one it
-// replaced), then selects the style's pen into the drawing target when its
-// width is not negative. Without a style it only releases.
-void SelectLinePen(const LineStyle& style);
-void SelectLinePen();
+// replaced on `dc`), then selects the style's pen into `dc` when its width is
+// not negative. Without a style it only releases.
+void SelectLinePen(DrawContext& dc, const LineStyle& style);
+void SelectLinePen(DrawContext& dc);
 
-// Draws up to three segments, each converted to target units and clipped to
-// the view (viewWidth x viewHeight); a diagonal segment is drawn when one of
-// its ends is in view. Releases the pen afterwards.
-void DrawLine(LineGeometryRef line, const LineStyle& style);
+// Draws up to three segments on `dc`, each converted to target units through
+// its view mapping and clipped to the view's width and height; a diagonal
+// segment is drawn when one of its ends is in view. Releases the pen
+// afterwards.
+void DrawLine(DrawContext& dc, LineGeometryRef line, const LineStyle& style);
 // While a run is open, a segment stroked again on the same target with the
 // same pen and ends, with only other segments drawn since, is left out: it
 // would paint the same pixels again. The connecting lines of a wall chart
@@ -61,7 +62,7 @@ void ForgetStrokes();
 uint64_t StrokesForgotten();
 
 // The style's head at the line's last point (zoom 1 only, the caller checks).
-void DrawArrowhead(LineGeometryRef line, const LineStyle& style);
+void DrawArrowhead(DrawContext& dc, LineGeometryRef line, const LineStyle& style);
 // The compass sector 0..7 (0 up, clockwise) of a segment's direction, y down.
 int ArrowSector(int64_t fromX, int64_t fromY, int64_t toX, int64_t toY);
 
@@ -71,7 +72,8 @@ void OffsetLine(LineGeometryRef line, int32_t dx, int32_t dy);
 void OffsetChart(int32_t dx, int32_t dy);
 // Moves record `index` of the bound list; nothing for an empty slot.
 void OffsetRecord(int32_t index, int32_t dx, int32_t dy);
-// The record's rectangle relative to the origin, not divided by the zoom.
-Rect RecordViewRect(const uint8_t* record);
+// The record's rectangle relative to the view's origin, not divided by the
+// zoom.
+Rect RecordViewRect(const ViewMapping& view, const uint8_t* record);
 
 }  // namespace q

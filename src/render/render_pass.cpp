@@ -26,7 +26,6 @@
 namespace q {
 namespace {
 
-PassKind g_pass = PassKind::None;
 constexpr unsigned kMaxMeasuringThreads = 8;
 int32_t g_parallelMeasureFrom = kParallelMeasureFrom;
 
@@ -34,97 +33,63 @@ int32_t g_parallelMeasureFrom = kParallelMeasureFrom;
 // would run into the next record.
 bool Complete(const uint8_t* rec, int16_t fixedSize) { return rec && rdI16(rec, 0) >= fixedSize; }
 
-void DrawPictures(ChartDocRef doc, int layer) {
+void DrawPictures(DrawContext& dc, ChartDocRef doc, int layer) {
   if (!doc.pictures()) return;
   ListBinding list(doc.pictures());
   for (int32_t i = 0; i < list.count(); ++i)
-    if (Complete(list[i], kPictureFixedSize)) DrawPicture(PictureRecord(list[i]), layer);
+    if (Complete(list[i], kPictureFixedSize)) DrawPicture(dc, PictureRecord(list[i]), layer);
 }
 
-void DrawBoxes(ChartDocRef doc) {
+void DrawBoxes(DrawContext& dc, ChartDocRef doc) {
   FontStateSetFace(doc.boxFontNumber());
   FontStateApply();
   if (!doc.boxes()) return;
   StrokeRunScope run;
   ListBinding list(doc.boxes());
   for (int32_t i = 0; i < list.count(); ++i)
-    if (Complete(list[i], kBoxFixedSize)) DrawBox(BoxRecord(list[i]));
+    if (Complete(list[i], kBoxFixedSize)) DrawBox(doc, dc, BoxRecord(list[i]));
 }
 
-void DrawCaptions(ChartDocRef doc) {
+void DrawCaptions(DrawContext& dc, ChartDocRef doc) {
   if (!doc.captions()) return;
   ListBinding list(doc.captions());
   for (int32_t i = 0; i < list.count(); ++i)
-    if (Complete(list[i], kCaptionFixedSize)) DrawCaption(CaptionRecord(list[i]));
+    if (Complete(list[i], kCaptionFixedSize)) DrawCaption(doc, dc, CaptionRecord(list[i]));
 }
 
-// Everything a pass changes, put back when it ends.
-class PassScope {
+// Each pass draws with a selector on its own target and the document's
+// reference context, so that text keeps the measured advances. The screen
+// keeps the window's selector when it serves these contexts.
+class PassFonts {
  public:
-  PassScope(ChartDocRef doc, PassKind kind, DrawContext* target)
-      : doc_(doc),
-        kind_(kind),
-        pass_(g_pass),
-        target_(drawTarget()),
-        zoom_(doc.zoom()),
-        originX_(doc.originX()),
-        originY_(doc.originY()),
-        viewWidth_(doc.viewWidth()),
-        viewHeight_(doc.viewHeight()) {
-    for (int i = 0; i < 4; ++i) viewRect_[i] = doc.viewRect(i);
-    g_pass = kind;
-    SetDrawTarget(target);
-    // Each pass draws with a selector on its own target and the document's
-    // reference context, so that text keeps the measured advances. The
-    // screen keeps the window's selector when it serves these contexts.
+  PassFonts(ChartDocRef doc, PassKind kind, DrawContext& target) {
     DrawContext* ref = ReferenceDC(doc);
     FontState* fs = currentFontState();
-    if (kind != PassKind::Screen || !fs || fs->first != target || (ref && fs->second != ref))
-      fonts_.emplace(target, ref ? ref : target);
+    if (kind != PassKind::Screen || !fs || fs->first != &target || (ref && fs->second != ref))
+      fonts_.emplace(&target, ref ? ref : &target);
   }
-  ~PassScope() {
-    fonts_.reset();
-    SetDrawTarget(target_);
-    g_pass = pass_;
-    // The screen's settings are the view's own; it keeps them.
-    if (kind_ == PassKind::Screen) return;
-    doc_.zoom() = zoom_;
-    doc_.originX() = originX_;
-    doc_.originY() = originY_;
-    doc_.viewWidth() = viewWidth_;
-    doc_.viewHeight() = viewHeight_;
-    for (int i = 0; i < 4; ++i) doc_.viewRect(i) = viewRect_[i];
-  }
-  PassScope(const PassScope&) = delete;
-  PassScope& operator=(const PassScope&) = delete;
+  PassFonts(const PassFonts&) = delete;
+  PassFonts& operator=(const PassFonts&) = delete;
 
  private:
-  ChartDocRef doc_;
-  PassKind kind_;
-  PassKind pass_;
-  DrawContext* target_;
-  uint16_t zoom_;
-  uint32_t originX_, originY_;
-  uint16_t viewWidth_, viewHeight_;
-  int32_t viewRect_[4];
   std::optional<FontStateScope> fonts_;
 };
 
-uint16_t ViewSize(int64_t v) {
-  return static_cast<uint16_t>(std::clamp<int64_t>(v, 0, std::numeric_limits<uint16_t>::max()));
+int32_t ViewSize(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, 0, std::numeric_limits<uint16_t>::max()));
 }
 
-// Settings of an export: zoom 1, origin 0, the given view size.
-void SetExportView(ChartDocRef doc, Size size) {
-  doc.zoom() = 1;
-  doc.originX() = 0;
-  doc.originY() = 0;
-  doc.viewWidth() = ViewSize(size.cx);
-  doc.viewHeight() = ViewSize(size.cy);
-  doc.viewRect(0) = 0;
-  doc.viewRect(1) = 0;
-  doc.viewRect(2) = size.cx;
-  doc.viewRect(3) = size.cy;
+// The view of an export piece of `size` whose top-left is chart point (x, y):
+// zoom 1, the piece's size, all of it visible.
+ViewMapping ExportView(Size size, int32_t x = 0, int32_t y = 0) {
+  ViewMapping v;
+  v.zoom = 1;
+  v.originX = x;
+  v.originY = y;
+  v.width = ViewSize(size.cx);
+  v.height = ViewSize(size.cy);
+  v.clip = {0, 0, size.cx, size.cy};
+  return v;
 }
 
 // Draws on another context shifted by (dx, dy): a pass larger than the 16-bit
@@ -212,23 +177,21 @@ constexpr int32_t kPassTile = 32000;
 
 // Runs the layers over the export area, one piece at a time when it is too
 // large for the view's 16-bit size.
-void DrawExportArea(ChartDocRef doc, DrawContext& target, Size size) {
-  SetExportView(doc, size);
+void DrawExportArea(ChartDocRef doc, DrawContext& target, PassKind kind, const ChartExtent& pages,
+                    Size size) {
   if (size.cx <= UINT16_MAX && size.cy <= UINT16_MAX) {
-    DrawChartLayers();
+    ViewMappingScope view(target, ExportView(size));
+    DrawChartLayers(doc, target, kind, pages);
     return;
   }
   // Each tile draws only its own objects.
-  ChartIndexScope index;
+  ChartIndexScope index(doc);
   for (int32_t y = 0; y < size.cy; y += kPassTile)
     for (int32_t x = 0; x < size.cx; x += kPassTile) {
       const Size tile{std::min(kPassTile, size.cx - x), std::min(kPassTile, size.cy - y)};
-      SetExportView(doc, tile);
-      doc.originX() = static_cast<uint32_t>(x);
-      doc.originY() = static_cast<uint32_t>(y);
       OffsetContext shifted(target, x, y);
-      DrawTargetScope scope(&shifted);
-      DrawChartLayers();
+      shifted.setView(ExportView(tile, x, y));
+      DrawChartLayers(doc, shifted, kind, pages);
     }
 }
 
@@ -238,13 +201,13 @@ int32_t Clamp32(int64_t v) {
 
 // The chart area the painters test against: the clipping rectangle (frames,
 // arrowheads, timeline rows) and the view (lines), in chart units.
-ChartArea PassArea(ChartDocRef doc) {
-  const int64_t ox = static_cast<int32_t>(doc.originX()), oy = static_cast<int32_t>(doc.originY());
+ChartArea PassArea(const ViewMapping& view) {
+  const int64_t ox = view.originX, oy = view.originY;
   ChartArea a;
-  a.left = ox + std::min<int64_t>(0, doc.viewRect(0));
-  a.right = ox + std::max<int64_t>(doc.viewWidth(), doc.viewRect(2));
-  a.top = oy + std::min<int64_t>(0, doc.viewRect(1));
-  a.bottom = oy + std::max<int64_t>(doc.viewHeight(), doc.viewRect(3));
+  a.left = ox + std::min<int64_t>(0, view.clip.left);
+  a.right = ox + std::max<int64_t>(view.width, view.clip.right);
+  a.top = oy + std::min<int64_t>(0, view.clip.top);
+  a.bottom = oy + std::max<int64_t>(view.height, view.clip.bottom);
   return a;
 }
 
@@ -252,13 +215,14 @@ ChartArea PassArea(ChartDocRef doc) {
 // long lines cross it: of these only the first after each drawn frame in
 // each column, for the rest would stroke the same segment again, which the
 // stroke run leaves out anyway.
-void DrawIndexedBoxes(ChartDocRef doc, const ChartIndex& index, const std::vector<uint32_t>& keys,
-                      size_t& k) {
-  const int64_t ox = static_cast<int32_t>(doc.originX()), oy = static_cast<int32_t>(doc.originY());
-  const int64_t top = oy, bottom = oy + doc.viewHeight();
+void DrawIndexedBoxes(ChartDocRef doc, DrawContext& dc, const ChartIndex& index,
+                      const std::vector<uint32_t>& keys, size_t& k) {
+  const ViewMapping& view = dc.view();
+  const int64_t ox = view.originX, oy = view.originY;
+  const int64_t top = oy, bottom = oy + view.height;
   static std::vector<uint32_t> columns;
   static std::vector<int64_t> next;  // per column: its next crossing, -1 none
-  index.columnsInView(ox, doc.viewWidth(), columns);
+  index.columnsInView(ox, view.width, columns);
   next.assign(columns.size(), -2);  // -2: to be looked up
   std::vector<bool> stroked(columns.size(), false);
   ListBinding list(doc.boxes());
@@ -280,7 +244,7 @@ void DrawIndexedBoxes(ChartDocRef doc, const ChartIndex& index, const std::vecto
     const int32_t i = IndexKeyRecord(static_cast<uint32_t>(key));
     if (i >= list.count() || !Complete(list[i], kBoxFixedSize)) continue;
     const uint64_t before = StrokesForgotten();
-    DrawBox(BoxRecord(list[i]));
+    DrawBox(doc, dc, BoxRecord(list[i]));
     // A frame was drawn: lines after it may cover it again.
     if (StrokesForgotten() != before) std::fill(stroked.begin(), stroked.end(), false);
   }
@@ -290,11 +254,12 @@ void DrawIndexedBoxes(ChartDocRef doc, const ChartIndex& index, const std::vecto
 // same order as walking the lists. False when there is no index to use:
 // none is open, the zoom is not 1 (its rectangles are in points), or an
 // empty clipping rectangle lets every timeline row draw.
-bool DrawIndexedLayers(ChartDocRef doc) {
-  const ChartIndex* index = ActiveChartIndex();
-  if (!index || ChartZoom(doc) != 1 || doc.viewRect(3) <= doc.viewRect(1)) return false;
+bool DrawIndexedLayers(ChartDocRef doc, DrawContext& dc) {
+  const ChartIndex* index = ActiveChartIndex(doc);
+  const ViewMapping& view = dc.view();
+  if (!index || ViewZoom(view) != 1 || view.clip.bottom <= view.clip.top) return false;
   static std::vector<uint32_t> keys;
-  index->query(PassArea(doc), keys);
+  index->query(PassArea(view), keys);
   const bool timeline = IsTimelineKind(doc.chartKind());
   size_t k = 0;
   // Runs `draw` on the records of `layer` among the keys, in list order.
@@ -306,66 +271,60 @@ bool DrawIndexedLayers(ChartDocRef doc) {
       if (i < list.count()) draw(list[i]);
     }
   };
-  layer(IndexLayer::LowerPictures, doc.pictures(), [](uint8_t* r) {
-    if (Complete(r, kPictureFixedSize)) DrawPicture(PictureRecord(r), 0);
+  layer(IndexLayer::LowerPictures, doc.pictures(), [&](uint8_t* r) {
+    if (Complete(r, kPictureFixedSize)) DrawPicture(dc, PictureRecord(r), 0);
   });
   if (timeline) {
-    DrawYearGrid();
-    DrawTimelineSizeMark();
-    layer(IndexLayer::Events, doc.events(), [](uint8_t* r) {
-      if (r) DrawEvent(EventRecord(r));
+    DrawYearGrid(doc, dc);
+    DrawTimelineSizeMark(doc, dc);
+    layer(IndexLayer::Events, doc.events(), [&](uint8_t* r) {
+      if (r) DrawEvent(doc, dc, EventRecord(r));
     });
-    layer(IndexLayer::Boxes, doc.boxes(), [](uint8_t* r) {
-      if (r) DrawBar(TimelineBarRecord(r));
+    layer(IndexLayer::Boxes, doc.boxes(), [&](uint8_t* r) {
+      if (r) DrawBar(doc, dc, TimelineBarRecord(r));
     });
   } else {
     FontStateSetFace(doc.boxFontNumber());
     FontStateApply();
     StrokeRunScope run;
-    DrawIndexedBoxes(doc, *index, keys, k);
+    DrawIndexedBoxes(doc, dc, *index, keys, k);
   }
-  layer(IndexLayer::Captions, doc.captions(), [](uint8_t* r) {
-    if (Complete(r, kCaptionFixedSize)) DrawCaption(CaptionRecord(r));
+  layer(IndexLayer::Captions, doc.captions(), [&](uint8_t* r) {
+    if (Complete(r, kCaptionFixedSize)) DrawCaption(doc, dc, CaptionRecord(r));
   });
-  layer(IndexLayer::UpperPictures, doc.pictures(), [](uint8_t* r) {
-    if (Complete(r, kPictureFixedSize)) DrawPicture(PictureRecord(r), 1);
+  layer(IndexLayer::UpperPictures, doc.pictures(), [&](uint8_t* r) {
+    if (Complete(r, kPictureFixedSize)) DrawPicture(dc, PictureRecord(r), 1);
   });
   return true;
 }
 
 }  // namespace
 
-PassKind CurrentPassKind() { return g_pass; }
-
-void DrawChartLayers() {
-  ChartDocRef doc = CurrentDoc();
-  DrawContext* dc = drawTarget();
-  if (!doc || !dc) return;
-  if (!DrawIndexedLayers(doc)) {
-    DrawPictures(doc, 0);
+void DrawChartLayers(ChartDocRef doc, DrawContext& dc, PassKind kind, const ChartExtent& pages) {
+  if (!doc) return;
+  if (!DrawIndexedLayers(doc, dc)) {
+    DrawPictures(dc, doc, 0);
     // Timeline kinds draw their year grid, events and bars in the boxes' place.
     if (IsTimelineKind(doc.chartKind()))
-      DrawTimelineLayers();
+      DrawTimelineLayers(doc, dc);
     else
-      DrawBoxes(doc);
-    DrawCaptions(doc);
-    DrawPictures(doc, 1);
+      DrawBoxes(dc, doc);
+    DrawCaptions(dc, doc);
+    DrawPictures(dc, doc, 1);
   }
-  if (g_pass == PassKind::Screen) DrawPageGrid(SCREEN_DPI);
-  if (g_pass != PassKind::Metafile) DrawChartFrame();
+  if (kind == PassKind::Screen) DrawPageGrid(doc, dc, pages, SCREEN_DPI);
+  if (kind != PassKind::Metafile) DrawChartFrame(doc, dc, pages);
 }
 
-void DrawChart(DrawContext& dc, const Rect& client) {
-  ChartDocRef doc = CurrentDoc();
-  if (!doc) return;
-  UpdateChartExtent();
-  PassScope pass(doc, PassKind::Screen, &dc);
-  // The clipping rectangle stays behind for the mouse handlers.
-  doc.viewRect(0) = client.left;
-  doc.viewRect(1) = client.top;
-  doc.viewRect(2) = client.right;
-  doc.viewRect(3) = client.bottom;
-  DrawChartLayers();
+ChartExtent DrawChart(ChartDocRef doc, DrawContext& dc, const Rect& client) {
+  if (!doc) return {};
+  const ChartExtent pages = ChartExtentOf(doc);
+  PassFonts fonts(doc, PassKind::Screen, dc);
+  ViewMapping view = StoredView(doc);
+  view.clip = client;
+  ViewMappingScope scope(dc, view);
+  DrawChartLayers(doc, dc, PassKind::Screen, pages);
+  return pages;
 }
 
 namespace {
@@ -373,14 +332,14 @@ namespace {
 // Boxes are measured each on its own: a large chart shares them out among
 // threads, each with its own reference context and font selector, and the
 // widths are the same as on one thread.
-void MeasureAllBoxes(ChartDocRef doc) {
+void MeasureAllBoxes(ChartDocRef doc, DrawContext& ref) {
   ListBinding list(doc.boxes());
   const int32_t count = list.count();
   const unsigned threads =
       std::min<unsigned>(kMaxMeasuringThreads, std::thread::hardware_concurrency());
   if (count < g_parallelMeasureFrom || threads < 2) {
     for (int32_t i = 0; i < count; ++i)
-      if (Complete(list[i], kBoxFixedSize)) MeasureBox(BoxRecord(list[i]));
+      if (Complete(list[i], kBoxFixedSize)) MeasureBoxOn(doc, ref, BoxRecord(list[i]));
     return;
   }
   std::vector<uint8_t*> boxes;
@@ -391,7 +350,7 @@ void MeasureAllBoxes(ChartDocRef doc) {
   for (unsigned t = 0; t < threads; ++t)
     if (auto dc = MakeReferenceContext(doc)) contexts.push_back(std::move(dc));
   if (contexts.size() < threads) {
-    for (uint8_t* p : boxes) MeasureBox(BoxRecord(p));
+    for (uint8_t* p : boxes) MeasureBoxOn(doc, ref, BoxRecord(p));
     return;
   }
   std::vector<std::thread> workers;
@@ -405,9 +364,6 @@ void MeasureAllBoxes(ChartDocRef doc) {
     });
   }
   for (std::thread& w : workers) w.join();
-  // Measuring leaves the reference context as the drawing target, as the
-  // one-thread loop does.
-  SetDrawTarget(ReferenceDC(doc));
 }
 
 }  // namespace
@@ -419,7 +375,6 @@ void MeasureChart() {
   if (!doc) return;
   DrawContext* ref = ReferenceDC(doc);
   if (ref) {
-    DrawTargetScope target(ref);
     MeasuringFontScope fonts(ref);
     if (IsTimelineKind(doc.chartKind())) {
       // Bar names are measured by the timeline layout itself; the labels
@@ -427,7 +382,7 @@ void MeasureChart() {
       RemeasureAllPerspectives();
       LayoutTimeline(0);
     } else {
-      if (doc.boxes()) MeasureAllBoxes(doc);
+      if (doc.boxes()) MeasureAllBoxes(doc, *ref);
       RouteAllLines();
     }
     if (doc.captions()) {
@@ -436,40 +391,52 @@ void MeasureChart() {
         if (Complete(list[i], kCaptionFixedSize)) MeasureCaption(CaptionRecord(list[i]));
     }
   }
-  SetDrawTarget(nullptr);
-  UpdateChartExtent();
+  UpdateChartExtent(doc);
 }
 
 void MeasureBoxOnReference(BoxRecord box) {
   ChartDocRef doc = CurrentDoc();
   DrawContext* ref = doc ? ReferenceDC(doc) : nullptr;
   if (!ref) return;
-  DrawTargetScope target(ref);
   MeasuringFontScope fonts(ref);
   MeasureBox(box);
 }
 
-static void ChartExtentOf(ChartDocRef doc, int64_t& right, int64_t& bottom);
+static void ObjectEdges(ChartDocRef doc, int64_t& right, int64_t& bottom);
 
-void UpdateChartExtent() {
-  ChartDocRef doc = CurrentDoc();
-  if (!doc) return;
+ChartExtent ChartExtentOf(ChartDocRef doc) {
+  ChartExtent e;
+  if (!doc) return e;
   int64_t right = 0, bottom = 0;
-  const ChartIndex* index = ActiveChartIndex();
+  const ChartIndex* index = ActiveChartIndex(doc);
   if (!index || !index->extent(right, bottom)) {
-    ChartExtentOf(doc, right, bottom);
+    ObjectEdges(doc, right, bottom);
     if (index) index->keepExtent(right, bottom);
   }
-  doc.extentX() = static_cast<uint32_t>(Clamp32(right));
-  doc.extentY() = static_cast<uint32_t>(Clamp32(bottom));
-  if (doc.pageWidth() < 1) doc.pageWidth() = 1;
-  if (doc.pageHeight() < 1) doc.pageHeight() = 1;
-  doc.pagesAcross() = static_cast<uint32_t>(Clamp32(right / doc.pageWidth() + 1));
-  doc.pagesDown() = static_cast<uint32_t>(Clamp32(bottom / doc.pageHeight() + 1));
+  e.right = Clamp32(right);
+  e.bottom = Clamp32(bottom);
+  e.pageWidth = std::max<int32_t>(doc.pageWidth(), 1);
+  e.pageHeight = std::max<int32_t>(doc.pageHeight(), 1);
+  e.pagesAcross = static_cast<uint32_t>(Clamp32(right / e.pageWidth + 1));
+  e.pagesDown = static_cast<uint32_t>(Clamp32(bottom / e.pageHeight + 1));
+  return e;
 }
 
+void StoreChartExtent(ChartDocRef doc, const ChartExtent& e) {
+  if (!doc) return;
+  doc.extentX() = static_cast<uint32_t>(e.right);
+  doc.extentY() = static_cast<uint32_t>(e.bottom);
+  doc.pageWidth() = static_cast<uint16_t>(e.pageWidth);
+  doc.pageHeight() = static_cast<uint16_t>(e.pageHeight);
+  doc.pagesAcross() = e.pagesAcross;
+  doc.pagesDown() = e.pagesDown;
+}
+
+void UpdateChartExtent(ChartDocRef doc) { StoreChartExtent(doc, ChartExtentOf(doc)); }
+void UpdateChartExtent() { UpdateChartExtent(CurrentDoc()); }
+
 // The largest right and bottom edges of the document's objects.
-static void ChartExtentOf(ChartDocRef doc, int64_t& right, int64_t& bottom) {
+static void ObjectEdges(ChartDocRef doc, int64_t& right, int64_t& bottom) {
   right = 0, bottom = 0;
   auto raise = [&](int64_t r, int64_t b) {
     right = std::max(right, r);
@@ -512,28 +479,23 @@ static void ChartExtentOf(ChartDocRef doc, int64_t& right, int64_t& bottom) {
   }
 }
 
-void DrawPageGrid(int32_t dpi) {
-  DrawContext* dc = drawTarget();
-  ChartDocRef doc = CurrentDoc();
-  if (!dc || !doc) return;
-  Pen old = dc->selectPen({PenStyle::Solid, 1, Color(117)});
-  const int64_t zoom = ChartZoom(doc);
+void DrawPageGrid(ChartDocRef doc, DrawContext& dc, const ChartExtent& pages, int32_t dpi) {
+  if (!doc) return;
+  const ViewMapping& view = dc.view();
+  Pen old = dc.selectPen({PenStyle::Solid, 1, Color(117)});
+  const int64_t zoom = ViewZoom(view);
   const int64_t scale = doc.printScale() ? doc.printScale() : 100;
   const int64_t s = std::max<int64_t>(1, dpi * 100 / scale);
-  if (doc.pageWidth() < 1) doc.pageWidth() = 1;
-  if (doc.pageHeight() < 1) doc.pageHeight() = 1;
-  const int64_t pw = doc.pageWidth(), ph = doc.pageHeight();
-  doc.pagesAcross() = static_cast<int32_t>(doc.extentX()) / static_cast<int32_t>(pw) + 1;
-  doc.pagesDown() = static_cast<int32_t>(doc.extentY()) / static_cast<int32_t>(ph) + 1;
-  const int64_t W = std::min<int64_t>(pw * static_cast<int32_t>(doc.pagesAcross()), 134217727);
-  const int64_t H = std::min<int64_t>(ph * static_cast<int32_t>(doc.pagesDown()), 134217727);
-  const int64_t ox = static_cast<int32_t>(doc.originX()), oy = static_cast<int32_t>(doc.originY());
-  const int64_t viewW = int64_t{doc.viewWidth()} * zoom, viewH = int64_t{doc.viewHeight()} * zoom;
+  const int64_t pw = pages.pageWidth, ph = pages.pageHeight;
+  const int64_t W = std::min<int64_t>(pw * static_cast<int32_t>(pages.pagesAcross), 134217727);
+  const int64_t H = std::min<int64_t>(ph * static_cast<int32_t>(pages.pagesDown), 134217727);
+  const int64_t ox = view.originX, oy = view.originY;
+  const int64_t viewW = int64_t{view.width} * zoom, viewH = int64_t{view.height} * zoom;
   const int64_t xe = viewW >= W - ox + 1 ? W - ox + 1 : viewW;
   const int64_t ye = viewH >= H - oy + 1 ? H - oy + 1 : viewH;
   auto dot = [&](int64_t px, int64_t py) {
-    dc->moveTo({static_cast<int32_t>(px), static_cast<int32_t>(py)});
-    dc->lineTo({static_cast<int32_t>(px + 1), static_cast<int32_t>(py)});
+    dc.moveTo({static_cast<int32_t>(px), static_cast<int32_t>(py)});
+    dc.lineTo({static_cast<int32_t>(px + 1), static_cast<int32_t>(py)});
   };
   for (int64_t x = -(ox % s); x < xe; x += s)
     for (int64_t y = -(oy % s); y < ye; y += s) dot(x / zoom, y / zoom);
@@ -541,38 +503,35 @@ void DrawPageGrid(int32_t dpi) {
     for (int64_t X = -((ox / zoom) % 4); X < xe / zoom; X += 4) dot(X, y / zoom);
   for (int64_t x = -(ox % pw); x < xe; x += pw)
     for (int64_t Y = -((oy / zoom) % 4); Y < ye / zoom; Y += 4) dot(x / zoom, Y);
-  dc->selectPen(old);
+  dc.selectPen(old);
 }
 
-void DrawPrintedPage(DrawContext& printer, int32_t column, int32_t row) {
-  ChartDocRef doc = CurrentDoc();
+void DrawPrintedPage(ChartDocRef doc, DrawContext& printer, int32_t column, int32_t row) {
   if (!doc) return;
-  UpdateChartExtent();
-  PassScope pass(doc, PassKind::PrintedPage, &printer);
-  const int32_t pw = doc.pageWidth(), ph = doc.pageHeight();
+  const ChartExtent pages = ChartExtentOf(doc);
+  PassFonts fonts(doc, PassKind::PrintedPage, printer);
+  const int32_t pw = pages.pageWidth, ph = pages.pageHeight;
   const int32_t overlap = doc.pageSetup().overlap();
-  doc.zoom() = 1;
-  doc.originX() = static_cast<uint32_t>(column * (pw - overlap));
-  doc.originY() = static_cast<uint32_t>(row * (ph - overlap));
-  doc.viewWidth() = ViewSize(pw);
-  doc.viewHeight() = ViewSize(ph);
-  doc.viewRect(0) = 0;
-  doc.viewRect(1) = 0;
-  doc.viewRect(2) = pw;
-  doc.viewRect(3) = ph;
+  ViewMapping view;
+  view.zoom = 1;
+  view.originX = static_cast<int32_t>(static_cast<uint32_t>(column * (pw - overlap)));
+  view.originY = static_cast<int32_t>(static_cast<uint32_t>(row * (ph - overlap)));
+  view.width = ViewSize(pw);
+  view.height = ViewSize(ph);
+  view.clip = {0, 0, pw, ph};
+  ViewMappingScope scope(printer, view);
   printer.setTextAlign(kTaBaseline | kTaUpdateCp);
   // A new page has lost its selections.
   FontStateInvalidate();
-  DrawChartLayers();
+  DrawChartLayers(doc, printer, PassKind::PrintedPage, pages);
   FontStateInvalidate();
 }
 
-Size MetafilePassSize() {
-  ChartDocRef doc = CurrentDoc();
-  if (!doc) return {};
-  UpdateChartExtent();
-  int64_t right = int64_t{static_cast<int32_t>(doc.extentX())} + 5;
-  int64_t bottom = int64_t{static_cast<int32_t>(doc.extentY())} + 5;
+namespace {
+
+Size MetafileSizeOf(ChartDocRef doc, const ChartExtent& e) {
+  int64_t right = int64_t{e.right} + 5;
+  int64_t bottom = int64_t{e.bottom} + 5;
   // Room for the borders and shadows that stand out past the last records.
   const bool timeline = IsTimelineKind(doc.chartKind());
   for (ListHandle h :
@@ -594,41 +553,18 @@ Size MetafilePassSize() {
   return {Clamp32(right), Clamp32(bottom)};
 }
 
-void DrawMetafilePass(DrawContext& target) {
-  ChartDocRef doc = CurrentDoc();
-  if (!doc) return;
-  Size size = MetafilePassSize();
-  PassScope pass(doc, PassKind::Metafile, &target);
-  target.setTextAlign(kTaBaseline | kTaUpdateCp);
-  DrawExportArea(doc, target, size);
+Size BitmapSizeOf(const ChartExtent& e) {
+  return {Clamp32(int64_t{e.pageWidth} * static_cast<int32_t>(e.pagesAcross)),
+          Clamp32(int64_t{e.pageHeight} * static_cast<int32_t>(e.pagesDown))};
 }
-
-Size BitmapPassSize() {
-  ChartDocRef doc = CurrentDoc();
-  if (!doc) return {};
-  UpdateChartExtent();
-  return {Clamp32(int64_t{doc.pageWidth()} * static_cast<int32_t>(doc.pagesAcross())),
-          Clamp32(int64_t{doc.pageHeight()} * static_cast<int32_t>(doc.pagesDown()))};
-}
-
-void DrawBitmapPass(DrawContext& target) {
-  ChartDocRef doc = CurrentDoc();
-  if (!doc) return;
-  Size size = BitmapPassSize();
-  PassScope pass(doc, PassKind::Bitmap, &target);
-  target.setTextAlign(kTaBaseline | kTaUpdateCp);
-  DrawExportArea(doc, target, size);
-}
-
-namespace {
 
 // Rows top .. top + rows - 1 of an export pass of the given size.
-void DrawPassStrip(PassKind kind, Size size, DrawContext& target, int32_t top, int32_t rows) {
-  ChartDocRef doc = CurrentDoc();
+void DrawPassStrip(ChartDocRef doc, PassKind kind, const ChartExtent& pages, Size size,
+                   DrawContext& target, int32_t top, int32_t rows) {
   if (!doc || rows <= 0) return;
   rows = std::min({rows, kPassTile, size.cy - top});
   if (rows <= 0) return;
-  PassScope pass(doc, kind, &target);
+  PassFonts fonts(doc, kind, target);
   target.setTextAlign(kTaBaseline | kTaUpdateCp);
   // The strip is drawn through the same pieces as the whole pass, each with
   // its own origin and view size, so that every line is kept or left out as
@@ -641,28 +577,54 @@ void DrawPassStrip(PassKind kind, Size size, DrawContext& target, int32_t top, i
   for (int32_t y = firstPiece; y < top + rows; y += pieceH)
     for (int32_t x = 0; x < size.cx; x += pieceW) {
       const Size piece{std::min(pieceW, size.cx - x), std::min(pieceH, size.cy - y)};
-      SetExportView(doc, piece);
-      doc.originX() = static_cast<uint32_t>(x);
-      doc.originY() = static_cast<uint32_t>(y);
-      doc.viewRect(1) = std::max(0, top - y - kReach);
-      doc.viewRect(3) = std::min(piece.cy, top + rows - y + kReach);
+      ViewMapping view = ExportView(piece, x, y);
+      view.clip.top = std::max(0, top - y - kReach);
+      view.clip.bottom = std::min(piece.cy, top + rows - y + kReach);
       OffsetContext shifted(target, x, y - top);
-      DrawTargetScope scope(&shifted);
-      DrawChartLayers();
+      shifted.setView(view);
+      DrawChartLayers(doc, shifted, kind, pages);
     }
 }
 
 }  // namespace
 
-void DrawBitmapPassStrip(DrawContext& target, int32_t top, int32_t rows) {
-  if (!CurrentDoc()) return;
-  DrawPassStrip(PassKind::Bitmap, BitmapPassSize(), target, top, rows);
+Size MetafilePassSize(ChartDocRef doc) {
+  if (!doc) return {};
+  return MetafileSizeOf(doc, ChartExtentOf(doc));
 }
 
-void DrawMetafilePassStrip(DrawContext& target, Size size, int32_t top, int32_t rows) {
-  if (!CurrentDoc()) return;
-  UpdateChartExtent();
-  DrawPassStrip(PassKind::Metafile, size, target, top, rows);
+void DrawMetafilePass(ChartDocRef doc, DrawContext& target) {
+  if (!doc) return;
+  const ChartExtent pages = ChartExtentOf(doc);
+  const Size size = MetafileSizeOf(doc, pages);
+  PassFonts fonts(doc, PassKind::Metafile, target);
+  target.setTextAlign(kTaBaseline | kTaUpdateCp);
+  DrawExportArea(doc, target, PassKind::Metafile, pages, size);
+}
+
+Size BitmapPassSize(ChartDocRef doc) {
+  if (!doc) return {};
+  return BitmapSizeOf(ChartExtentOf(doc));
+}
+
+void DrawBitmapPass(ChartDocRef doc, DrawContext& target) {
+  if (!doc) return;
+  const ChartExtent pages = ChartExtentOf(doc);
+  PassFonts fonts(doc, PassKind::Bitmap, target);
+  target.setTextAlign(kTaBaseline | kTaUpdateCp);
+  DrawExportArea(doc, target, PassKind::Bitmap, pages, BitmapSizeOf(pages));
+}
+
+void DrawBitmapPassStrip(ChartDocRef doc, DrawContext& target, int32_t top, int32_t rows) {
+  if (!doc) return;
+  const ChartExtent pages = ChartExtentOf(doc);
+  DrawPassStrip(doc, PassKind::Bitmap, pages, BitmapSizeOf(pages), target, top, rows);
+}
+
+void DrawMetafilePassStrip(ChartDocRef doc, DrawContext& target, Size size, int32_t top,
+                           int32_t rows) {
+  if (!doc) return;
+  DrawPassStrip(doc, PassKind::Metafile, ChartExtentOf(doc), size, target, top, rows);
 }
 
 }  // namespace q

@@ -7,7 +7,6 @@ namespace q {
 namespace {
 
 int32_t g_screenLogPixelsY = 96;
-DrawContext* g_drawTarget = nullptr;
 
 struct Registry {
   std::map<uint32_t, std::unique_ptr<DrawContext>> contexts;
@@ -49,29 +48,52 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
 int32_t ScreenLogPixelsY() { return g_screenLogPixelsY; }
 void SetScreenLogPixelsY(int32_t dpi) { g_screenLogPixelsY = dpi > 0 ? dpi : 96; }
 
-int32_t ChartZoom(ChartDocRef doc) {
-  if (!doc) return 1;
-  int32_t z = doc.zoom();
-  return z < 1 ? 1 : z;
+int32_t ViewZoom(const ViewMapping& view) { return view.zoom < 1 ? 1 : view.zoom; }
+
+int32_t ToTargetX(const ViewMapping& view, int64_t x) {
+  return Clamp32((x - view.originX) / ViewZoom(view));
 }
 
-int32_t ToTargetX(ChartDocRef doc, int64_t x) {
-  int64_t origin = doc ? static_cast<int32_t>(doc.originX()) : 0;
-  return Clamp32((x - origin) / ChartZoom(doc));
+int32_t ToTargetY(const ViewMapping& view, int64_t y) {
+  return Clamp32((y - view.originY) / ViewZoom(view));
 }
 
-int32_t ToTargetY(ChartDocRef doc, int64_t y) {
-  int64_t origin = doc ? static_cast<int32_t>(doc.originY()) : 0;
-  return Clamp32((y - origin) / ChartZoom(doc));
+Rect ToTargetRect(const ViewMapping& view, int64_t x, int64_t y, int64_t width, int64_t height) {
+  return {ToTargetX(view, x), ToTargetY(view, y), ToTargetX(view, x + width),
+          ToTargetY(view, y + height)};
 }
 
-Rect ToTargetRect(ChartDocRef doc, int64_t x, int64_t y, int64_t width, int64_t height) {
-  return {ToTargetX(doc, x), ToTargetY(doc, y), ToTargetX(doc, x + width),
-          ToTargetY(doc, y + height)};
+ViewMapping StoredView(ChartDocRef doc) {
+  ViewMapping v;
+  if (!doc) return v;
+  v.zoom = doc.zoom() < 1 ? 1 : doc.zoom();
+  v.originX = static_cast<int32_t>(doc.originX());
+  v.originY = static_cast<int32_t>(doc.originY());
+  v.width = doc.viewWidth();
+  v.height = doc.viewHeight();
+  v.clip = {doc.viewRect(0), doc.viewRect(1), doc.viewRect(2), doc.viewRect(3)};
+  return v;
 }
 
-DrawContext* drawTarget() { return g_drawTarget; }
-void SetDrawTarget(DrawContext* dc) { g_drawTarget = dc; }
+ViewMapping SampleView(int32_t width, int32_t height) {
+  ViewMapping v;
+  v.width = width;
+  v.height = height;
+  v.clip = {0, 0, width, height};
+  return v;
+}
+
+ChartExtent StoredExtent(ChartDocRef doc) {
+  ChartExtent e;
+  if (!doc) return e;
+  e.right = static_cast<int32_t>(doc.extentX());
+  e.bottom = static_cast<int32_t>(doc.extentY());
+  e.pageWidth = doc.pageWidth() < 1 ? 1 : doc.pageWidth();
+  e.pageHeight = doc.pageHeight() < 1 ? 1 : doc.pageHeight();
+  e.pagesAcross = doc.pagesAcross();
+  e.pagesDown = doc.pagesDown();
+  return e;
+}
 
 uint32_t RegisterDrawContext(std::unique_ptr<DrawContext> dc) {
   if (!dc) return 0;
@@ -93,8 +115,6 @@ void ReleaseDrawContext(uint32_t id) {
   auto& c = registry().contexts;
   auto it = c.find(id);
   if (it == c.end()) return;
-  // A painter must never be left drawing on a context that is gone.
-  if (g_drawTarget == it->second.get()) g_drawTarget = nullptr;
   c.erase(it);
 }
 

@@ -1,6 +1,5 @@
 // What every painter shares: chart units and their mapping to the target,
-// the drawing target, and the document's reference context on which all text
-// is measured.
+// and the document's reference context on which all text is measured.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -22,30 +21,37 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c);
 int32_t ScreenLogPixelsY();
 void SetScreenLogPixelsY(int32_t dpi);
 
-// Chart coordinates to target coordinates: (x - origin) / zoom, truncating,
-// each coordinate on its own. A zoom of 0 counts as 1.
-int32_t ChartZoom(ChartDocRef doc);
-int32_t ToTargetX(ChartDocRef doc, int64_t x);
-int32_t ToTargetY(ChartDocRef doc, int64_t y);
+// Chart coordinates to target coordinates through a pass's view mapping:
+// (x - origin) / zoom, truncating, each coordinate on its own. A zoom below 1
+// counts as 1.
+int32_t ViewZoom(const ViewMapping& view);
+int32_t ToTargetX(const ViewMapping& view, int64_t x);
+int32_t ToTargetY(const ViewMapping& view, int64_t y);
 // The rectangle (x, y, x + width, y + height) in target units.
-Rect ToTargetRect(ChartDocRef doc, int64_t x, int64_t y, int64_t width, int64_t height);
+Rect ToTargetRect(const ViewMapping& view, int64_t x, int64_t y, int64_t width, int64_t height);
 
-// The target all painters draw on; null between passes (painters then draw
-// nothing).
-DrawContext* drawTarget();
-void SetDrawTarget(DrawContext* dc);
+// The view the document keeps for its chart window (zoom, scroll origin,
+// view size and the last clipping rectangle), which the screen pass draws
+// through.
+ViewMapping StoredView(ChartDocRef doc);
+// A 1:1 view of a sample control's own area: origin 0, everything within
+// (0, 0, width, height) shown.
+ViewMapping SampleView(int32_t width, int32_t height);
 
-// Sets the target for a scope and puts the previous one back.
-class DrawTargetScope {
- public:
-  explicit DrawTargetScope(DrawContext* dc) : previous_(drawTarget()) { SetDrawTarget(dc); }
-  ~DrawTargetScope() { SetDrawTarget(previous_); }
-  DrawTargetScope(const DrawTargetScope&) = delete;
-  DrawTargetScope& operator=(const DrawTargetScope&) = delete;
-
- private:
-  DrawContext* previous_;
+// The chart's extent and the page grid it spans, as a pass computes them
+// before it draws (the frame and the page grid need them).
+struct ChartExtent {
+  int32_t right = 0;  // largest right and bottom edges of the chart's objects
+  int32_t bottom = 0;
+  int32_t pageWidth = 1;  // the page size, at least 1
+  int32_t pageHeight = 1;
+  uint32_t pagesAcross = 1;
+  uint32_t pagesDown = 1;
+  friend bool operator==(const ChartExtent&, const ChartExtent&) = default;
 };
+// The extent and page grid the document keeps (extentX, extentY, pageWidth,
+// pageHeight, pagesAcross, pagesDown), as they are.
+ChartExtent StoredExtent(ChartDocRef doc);
 
 // Documents keep contexts as 32-bit ids into this registry, which owns them.
 uint32_t RegisterDrawContext(std::unique_ptr<DrawContext> dc);
@@ -64,7 +70,8 @@ uint32_t CreateReferenceContext(ChartDocRef doc);
 // caller and never registered (a measuring thread's own); null without a
 // factory.
 std::unique_ptr<DrawContext> MakeReferenceContext(ChartDocRef doc);
-// The document's reference context; the current document by default.
+// The document's reference context. Without an argument, the current
+// document's, for the measuring code that works on it.
 DrawContext* ReferenceDC(ChartDocRef doc);
 DrawContext* ReferenceDC();
 

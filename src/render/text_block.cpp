@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "document/chart_doc.h"
+#include "foundation/bytes.h"
 #include "foundation/text.h"
 #include "render/font_state.h"
 #include "render/surface.h"
@@ -12,8 +13,10 @@
 namespace q {
 namespace {
 
-LeField<int32_t> HeadX(uint8_t* r) { return LeField<int32_t>(r + 4); }
-LeField<int32_t> HeadY(uint8_t* r) { return LeField<int32_t>(r + 8); }
+int32_t HeadX(const uint8_t* r) { return rdI32(r, 4); }
+int32_t HeadY(const uint8_t* r) { return rdI32(r, 8); }
+int32_t HeadW(const uint8_t* r) { return rdI32(r, 12); }
+int32_t HeadH(const uint8_t* r) { return rdI32(r, 16); }
 LeField<int32_t> HeadWidth(uint8_t* r) { return LeField<int32_t>(r + 12); }
 LeField<int32_t> HeadHeight(uint8_t* r) { return LeField<int32_t>(r + 16); }
 
@@ -56,33 +59,33 @@ std::string_view RecordText(const uint8_t* record, int16_t fixedSize) {
   return std::string_view(t, strnlen(t, static_cast<size_t>(length - fixedSize)));
 }
 
-void DrawTextBlock(uint8_t* record, TextStyleRef style, std::string_view text) {
-  DrawContext* dc = drawTarget();
-  if (!dc || !record) return;
-  ChartDocRef doc = CurrentDoc();
-  dc->useChartPalette();
+void DrawTextBlock(ChartDocRef doc, DrawContext& dc, const uint8_t* record, TextStyleRef style,
+                   std::string_view text) {
+  if (!record) return;
+  const ViewMapping& view = dc.view();
+  dc.useChartPalette();
 
   const int64_t x = HeadX(record), y = HeadY(record);
-  const int64_t width = HeadWidth(record), height = HeadHeight(record);
+  const int64_t width = HeadW(record), height = HeadH(record);
   if (style.fillColor() != 102)
-    dc->fillRect(ToTargetRect(doc, x, y, width, height), Brush::Solid(style.fillColor()));
-  if (ChartZoom(doc) != 1) return;
+    dc.fillRect(ToTargetRect(view, x, y, width, height), Brush::Solid(style.fillColor()));
+  if (ViewZoom(view) != 1) return;
 
   DrawContext* ref = ReferenceDC(doc);
-  const int64_t originX = doc ? static_cast<int32_t>(doc.originX()) : 0;
-  const int64_t originY = doc ? static_cast<int32_t>(doc.originY()) : 0;
+  const int64_t originX = view.originX;
+  const int64_t originY = view.originY;
 
-  dc->setTextColor(style.firstTextColor());
-  const uint32_t oldAlign = dc->setTextAlign(kTaBaseline | kTaLeft);
+  dc.setTextColor(style.firstTextColor());
+  const uint32_t oldAlign = dc.setTextAlign(kTaBaseline | kTaLeft);
   int64_t offsetY = 1;
   int64_t previousDescent = 0;
   for (int i = 0; i < kMaxTextLines; ++i) {
     std::string line = TextLine(text, i);
     if (line.empty()) break;
     if (i == 1 && style.firstTextColor() != style.otherTextColor())
-      dc->setTextColor(style.otherTextColor());
+      dc.setTextColor(style.otherTextColor());
     SelectLineFont(style, i);
-    dc->setBkMode(BkMode::Transparent);
+    dc.setBkMode(BkMode::Transparent);
 
     int64_t offsetX = 4;
     if (style.centered() != 0) offsetX = width / 2 + 4 - style.lineWidths(i) / 2;
@@ -90,15 +93,15 @@ void DrawTextBlock(uint8_t* record, TextStyleRef style, std::string_view text) {
     // Baselines keep 32 bits: charts taller than 32767 points still place
     // their text.
     Point at{Wrap32(x - originX + offsetX), Wrap32(y + offsetY - originY)};
-    if (dc == ref || !ref) {
-      dc->textOut(at, line);
+    if (&dc == ref || !ref) {
+      dc.textOut(at, line);
     } else {
       std::vector<int32_t> advances = ref->charAdvances(line);
-      dc->extTextOut(at, line, advances);
+      dc.extTextOut(at, line, advances);
     }
-    previousDescent = dc->textMetrics().descent;
+    previousDescent = dc.textMetrics().descent;
   }
-  dc->setTextAlign(oldAlign);
+  dc.setTextAlign(oldAlign);
 }
 
 int32_t MeasureTextBlockOn(ChartDocRef doc, DrawContext& ref, uint8_t* record, TextStyleRef style,
@@ -129,17 +132,22 @@ int32_t MeasureTextBlockOn(ChartDocRef doc, DrawContext& ref, uint8_t* record, T
 int32_t MeasureTextBlock(uint8_t* record, TextStyleRef style, std::string_view text) {
   ChartDocRef doc = CurrentDoc();
   DrawContext* ref = ReferenceDC(doc);
-  if (!ref) ref = drawTarget();
   if (!ref || !record) return 0;
   return MeasureTextBlockOn(doc, *ref, record, style, text);
 }
 
-void MeasureBoxOn(ChartDocRef doc, DrawContext& ref, BoxRecord box) {
-  if (!box || box.recordLength() < 3 || !doc) return;
+namespace {
+void selectBoxFace(ChartDocRef doc, BoxRecord box) {
   const uint16_t face = doc.boxFontNumber();
   FontStateSetFace(face);
   FontStateApply();
   LeField<uint16_t>(box.p + 20) = face;
+}
+}  // namespace
+
+void MeasureBoxOn(ChartDocRef doc, DrawContext& ref, BoxRecord box) {
+  if (!box || box.recordLength() < 3 || !doc) return;
+  selectBoxFace(doc, box);
   MeasureTextBlockOn(doc, ref, box.p, box.textStyle(), RecordText(box.p, kBoxFixedSize));
 }
 
@@ -147,18 +155,12 @@ void MeasureBox(BoxRecord box) {
   if (!box || box.recordLength() < 3) return;
   ChartDocRef doc = CurrentDoc();
   if (!doc) return;
-  DrawContext* ref = ReferenceDC(doc);
-  SetDrawTarget(ref);
-  if (ref) {
+  // Without a reference context nothing can be measured; the face is still
+  // recorded.
+  if (DrawContext* ref = ReferenceDC(doc))
     MeasureBoxOn(doc, *ref, box);
-  } else {
-    // Without a reference context nothing can be measured; the face is
-    // still recorded as before.
-    const uint16_t face = doc.boxFontNumber();
-    FontStateSetFace(face);
-    FontStateApply();
-    LeField<uint16_t>(box.p + 20) = face;
-  }
+  else
+    selectBoxFace(doc, box);
 }
 
 }  // namespace q

@@ -22,10 +22,12 @@ std::string TextLine(std::string_view text, int i);
 std::string_view RecordText(const uint8_t* record, int16_t fixedSize);
 
 // Draws the fill and, at zoom 1, the lines of a record (its head gives x, y,
-// width and height) on the drawing target. On screen each line is laid out
-// with the character advances of the reference context, so that the screen
-// shows the printout's line breaks and widths.
-void DrawTextBlock(uint8_t* record, TextStyleRef style, std::string_view text);
+// width and height) on `dc` through its view mapping. On any context but the
+// document's reference context each line is laid out with the reference
+// context's character advances, so that the screen shows the printout's line
+// breaks and widths.
+void DrawTextBlock(ChartDocRef doc, DrawContext& dc, const uint8_t* record, TextStyleRef style,
+                   std::string_view text);
 // Measures the lines on the reference context: fills lineWidths (a 0 after
 // the last line when there are fewer than 50), sets the record's height and,
 // when the chart's trimMode is 0 or 1, its width. Returns the widest line.
@@ -35,9 +37,9 @@ int32_t MeasureTextBlock(uint8_t* record, TextStyleRef style, std::string_view t
 int32_t MeasureTextBlockOn(ChartDocRef doc, DrawContext& ref, uint8_t* record, TextStyleRef style,
                            std::string_view text);
 // Measures a box in the chart's box font; records shorter than 3 bytes are
-// skipped. Leaves the reference context as the drawing target.
+// skipped.
 void MeasureBox(BoxRecord box);
-// The same on a given context, leaving the drawing target alone.
+// The same on a given context for a given chart.
 void MeasureBoxOn(ChartDocRef doc, DrawContext& ref, BoxRecord box);
 
 }  // namespace q

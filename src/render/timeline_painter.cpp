@@ -20,27 +20,15 @@ namespace {
 
 int32_t Wrap32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 
-int64_t OriginX(ChartDocRef doc) { return static_cast<int32_t>(doc.originX()); }
-int64_t OriginY(ChartDocRef doc) { return static_cast<int32_t>(doc.originY()); }
-
-void RaiseExtent(ChartDocRef doc, int64_t right, int64_t bottom) {
-  auto raise = [](LeField<uint32_t> f, int64_t v) {
-    const int64_t now = static_cast<int32_t>(static_cast<uint32_t>(f));
-    if (v > now) f = static_cast<uint32_t>(std::min<int64_t>(v, INT32_MAX));
-  };
-  raise(doc.extentX(), right);
-  raise(doc.extentY(), bottom);
-}
-
 // Text at the current position with its baseline there; the position
 // advances past it. Passes prepare their targets so, but the painters do not
 // rely on it.
 class BaselineText {
  public:
-  explicit BaselineText(DrawContext* dc)
-      : dc_(dc),
-        align_(dc->setTextAlign(kTaBaseline | kTaUpdateCp)),
-        mode_(dc->setBkMode(BkMode::Transparent)) {}
+  explicit BaselineText(DrawContext& dc)
+      : dc_(&dc),
+        align_(dc.setTextAlign(kTaBaseline | kTaUpdateCp)),
+        mode_(dc.setBkMode(BkMode::Transparent)) {}
   ~BaselineText() {
     dc_->setBkMode(mode_);
     dc_->setTextAlign(align_);
@@ -59,26 +47,26 @@ bool Divisible(int32_t year, int32_t every) { return every >= 1 && year % every 
 // Whether any part of a bar's row (name, bar and shadow) can fall inside the
 // clipping rectangle; rows wholly above or below it are skipped, which keeps
 // long charts quick to paint. Without a clipping rectangle everything draws.
-bool RowMayShow(ChartDocRef doc, TimelineBarRecord bar) {
-  const int32_t top = doc.viewRect(1), bottom = doc.viewRect(3);
+bool RowMayShow(const ViewMapping& view, TimelineBarRecord bar) {
+  const int32_t top = view.clip.top, bottom = view.clip.bottom;
   if (bottom <= top) return true;
   const int64_t reach = int64_t{bar.pointSize()} + 8;
-  const int64_t rowTop = ToTargetY(doc, int64_t{bar.y()} - reach);
+  const int64_t rowTop = ToTargetY(view, int64_t{bar.y()} - reach);
   const int64_t rowBottom = ToTargetY(
-      doc, int64_t{bar.y()} + bar.height() + std::max<int16_t>(bar.shadowDepth(), 0) + reach);
+      view, int64_t{bar.y()} + bar.height() + std::max<int16_t>(bar.shadowDepth(), 0) + reach);
   return rowBottom >= top && rowTop <= bottom;
 }
 
 // The longest start of `text` that, followed by an ellipsis, is at most
 // `room` wide on the context in its present font.
-std::string CutToWidth(DrawContext* dc, std::string_view text, int64_t room) {
+std::string CutToWidth(DrawContext& dc, std::string_view text, int64_t room) {
   static constexpr char kEllipsis = '\x85';
   size_t lo = 0, hi = text.size();
   while (lo < hi) {
     const size_t mid = (lo + hi + 1) / 2;
     std::string probe(text.substr(0, mid));
     probe += kEllipsis;
-    if (TextWidth(dc, probe) <= room)
+    if (TextWidth(&dc, probe) <= room)
       lo = mid;
     else
       hi = mid - 1;
@@ -90,86 +78,86 @@ std::string CutToWidth(DrawContext* dc, std::string_view text, int64_t room) {
 
 // `room` is the width of the name column left of the scale from the name's
 // start, in chart units; a longer name is cut short with an ellipsis.
-void DrawBarName(DrawContext* dc, ChartDocRef doc, TimelineBarRecord bar, int64_t zoom,
-                 int64_t room) {
+void DrawBarName(DrawContext& dc, TimelineBarRecord bar, int64_t zoom, int64_t room) {
+  const ViewMapping& view = dc.view();
   const int64_t b = (int64_t{bar.height()} - bar.pointSize()) / 2 + 1;
-  dc->moveTo({Wrap32((int64_t{bar.nameX()} - OriginX(doc) - 2) / zoom),
-              Wrap32((int64_t{bar.y()} + bar.height() - b - OriginY(doc)) / zoom)});
-  const FontSpec old = dc->selectFont(FontSpecFor(
+  dc.moveTo({Wrap32((int64_t{bar.nameX()} - view.originX - 2) / zoom),
+             Wrap32((int64_t{bar.y()} + bar.height() - b - view.originY) / zoom)});
+  const FontSpec old = dc.selectFont(FontSpecFor(
       bar.fontNumber(),
       static_cast<int>(MulDiv(bar.pointSize() / static_cast<int32_t>(zoom), SCREEN_DPI, 72)),
       bar.bold() != 0));
-  dc->setTextColor(bar.barTextColor());
+  dc.setTextColor(bar.barTextColor());
   {
     BaselineText text(dc);
     const std::string_view name = RecordText(bar.p, kBarFixedSize);
     if (bar.nameWidth() > room && room >= 0)
-      dc->textOut(dc->currentPosition(), CutToWidth(dc, name, room / zoom));
+      dc.textOut(dc.currentPosition(), CutToWidth(dc, name, room / zoom));
     else
-      dc->textOut(dc->currentPosition(), name);
+      dc.textOut(dc.currentPosition(), name);
   }
-  dc->selectFont(old);
-  dc->setTextColor(kBlackColor);
+  dc.selectFont(old);
+  dc.setTextColor(kBlackColor);
 }
 
 // An event's lines at a zoom above 1: each in its size divided by the zoom,
 // on the baselines the text block uses at zoom 1, scaled.
-void DrawEventTextZoomed(DrawContext* dc, ChartDocRef doc, EventRecord event, int64_t zoom) {
+void DrawEventTextZoomed(DrawContext& dc, ChartDocRef doc, EventRecord event, int64_t zoom) {
+  const ViewMapping& view = dc.view();
   TextStyleRef style = event.textStyle();
   const std::string_view text = RecordText(event.p, kEventFixedSize);
-  const FontSpec old = dc->font();
-  const uint32_t oldAlign = dc->setTextAlign(kTaBaseline | kTaLeft);
-  const BkMode oldMode = dc->setBkMode(BkMode::Transparent);
+  const FontSpec old = dc.font();
+  const uint32_t oldAlign = dc.setTextAlign(kTaBaseline | kTaLeft);
+  const BkMode oldMode = dc.setBkMode(BkMode::Transparent);
   int64_t offsetY = 1, previousDescent = 0;
   for (int i = 0; i < kMaxTextLines; ++i) {
     const std::string line = TextLine(text, i);
     if (line.empty()) break;
     const int size = i == 0 ? style.firstPointSize() : style.otherPointSize();
     const bool bold = i == 0 && style.firstLineBold() != 0;
-    dc->setTextColor(i == 0 ? style.firstTextColor() : style.otherTextColor());
-    dc->selectFont(FontSpecFor(doc.eventFontNumber(),
-                               MulDiv(size / static_cast<int32_t>(zoom), SCREEN_DPI, 72), bold));
+    dc.setTextColor(i == 0 ? style.firstTextColor() : style.otherTextColor());
+    dc.selectFont(FontSpecFor(doc.eventFontNumber(),
+                              MulDiv(size / static_cast<int32_t>(zoom), SCREEN_DPI, 72), bold));
     offsetY += previousDescent + MulDiv(size, SCREEN_DPI, 72);
-    dc->textOut({Wrap32((int64_t{event.x()} + 4 - OriginX(doc)) / zoom),
-                 Wrap32((int64_t{event.y()} + offsetY - OriginY(doc)) / zoom)},
-                line);
-    previousDescent = int64_t{dc->textMetrics().descent} * zoom;
+    dc.textOut({Wrap32((int64_t{event.x()} + 4 - view.originX) / zoom),
+                Wrap32((int64_t{event.y()} + offsetY - view.originY) / zoom)},
+               line);
+    previousDescent = int64_t{dc.textMetrics().descent} * zoom;
   }
-  dc->setBkMode(oldMode);
-  dc->setTextAlign(oldAlign);
-  dc->selectFont(old);
-  dc->setTextColor(kBlackColor);
+  dc.setBkMode(oldMode);
+  dc.setTextAlign(oldAlign);
+  dc.selectFont(old);
+  dc.setTextColor(kBlackColor);
 }
 
 // Paints a quadrilateral white without an outline: it cuts the bar's end
 // away, and the slanted edge is drawn on its own.
-void WhiteOut(DrawContext* dc, std::initializer_list<Point> points) {
-  const Pen oldPen = dc->selectPen(Pen::Null());
-  const Brush oldBrush = dc->selectBrush(Brush::Solid(kNoFillColor));
-  dc->polygon(std::span<const Point>(points.begin(), points.size()));
-  dc->selectBrush(oldBrush);
-  dc->selectPen(oldPen);
+void WhiteOut(DrawContext& dc, std::initializer_list<Point> points) {
+  const Pen oldPen = dc.selectPen(Pen::Null());
+  const Brush oldBrush = dc.selectBrush(Brush::Solid(kNoFillColor));
+  dc.polygon(std::span<const Point>(points.begin(), points.size()));
+  dc.selectBrush(oldBrush);
+  dc.selectPen(oldPen);
 }
 
 }  // namespace
 
-void DrawYearGrid() {
-  DrawContext* dc = drawTarget();
-  ChartDocRef doc = CurrentDoc();
-  if (!dc || !doc) return;
+void DrawYearGrid(ChartDocRef doc, DrawContext& dc) {
+  if (!doc) return;
   TimelineHeaderLock lock(doc);
   if (!lock) return;
   TimelineHeader t = *lock;
-  dc->useChartPalette();
-  const int64_t zoom = ChartZoom(doc);
-  const int64_t ox = OriginX(doc), oy = OriginY(doc);
+  const ViewMapping& view = dc.view();
+  dc.useChartPalette();
+  const int64_t zoom = ViewZoom(view);
+  const int64_t ox = view.originX, oy = view.originY;
 
-  const Pen oldPen = dc->selectPen({PenStyle::Solid, 1, Color(kGridGreyColor)});
+  const Pen oldPen = dc.selectPen({PenStyle::Solid, 1, Color(kGridGreyColor)});
   const int32_t labelPoints =
       MulDiv(t.legendPointSize() / static_cast<int32_t>(zoom), SCREEN_DPI, 72);
   const FontSpec normal = FontSpecFor(t.legendFontNumber(), labelPoints, false);
   const FontSpec bold = FontSpecFor(t.legendFontNumber(), labelPoints, true);
-  const FontSpec oldFont = dc->selectFont(normal);
+  const FontSpec oldFont = dc.selectFont(normal);
 
   const int64_t span = t.lastYear() != t.firstYear() ? int64_t{t.lastYear()} - t.firstYear() : 1;
   const int64_t axis = int64_t{t.width()} - t.labelWidth();
@@ -193,18 +181,18 @@ void DrawYearGrid() {
         continue;
       const int64_t xY = left + (int64_t{year} - t.firstYear()) * axis / span;
       const int32_t X = Wrap32((xY - ox) / zoom);
-      dc->moveTo({X, Wrap32(top / zoom)});
-      dc->lineTo({X, Wrap32(bottom / zoom)});
+      dc.moveTo({X, Wrap32(top / zoom)});
+      dc.lineTo({X, Wrap32(bottom / zoom)});
       if (!labels || !Divisible(year, labelsEvery)) continue;
-      dc->selectFont(Divisible(year, boldEvery) ? bold : normal);
+      dc.selectFont(Divisible(year, boldEvery) ? bold : normal);
       char label[16];
       std::snprintf(label, sizeof label, "%d", year);
-      const int64_t w = TextWidth(dc, label);
+      const int64_t w = TextWidth(&dc, label);
       const int64_t labelLeft = (xY - w / 2 - ox) / zoom;
       if (lastLabelRight != INT64_MIN && labelLeft < lastLabelRight + labelGap) continue;
       lastLabelRight = labelLeft + w;
-      dc->moveTo({Wrap32(labelLeft), Wrap32(baseline)});
-      dc->textOut(dc->currentPosition(), label);
+      dc.moveTo({Wrap32(labelLeft), Wrap32(baseline)});
+      dc.textOut(dc.currentPosition(), label);
     }
   }
 
@@ -214,50 +202,45 @@ void DrawYearGrid() {
     int64_t end = int64_t{t.y()} + t.height();
     // Only the lines that can show are visited: an area far taller than the
     // view (or a damaged one) must not be walked line by line.
-    if (doc.viewRect(3) > doc.viewRect(1)) {
-      const int64_t low = oy + int64_t{doc.viewRect(1)} * zoom - zoom;
-      const int64_t high = oy + int64_t{doc.viewRect(3)} * zoom + zoom;
+    if (view.clip.bottom > view.clip.top) {
+      const int64_t low = oy + int64_t{view.clip.top} * zoom - zoom;
+      const int64_t high = oy + int64_t{view.clip.bottom} * zoom + zoom;
       if (gy < low) gy += (low - gy) / step * step;
       end = std::min(end, high + 1);
     }
-    const int32_t x1 = ToTargetX(doc, left), x2 = ToTargetX(doc, int64_t{t.x()} + t.width());
+    const int32_t x1 = ToTargetX(view, left), x2 = ToTargetX(view, int64_t{t.x()} + t.width());
     for (; gy < end; gy += step) {
-      const int32_t Y = ToTargetY(doc, gy);
-      dc->moveTo({x1, Y});
-      dc->lineTo({x2, Y});
+      const int32_t Y = ToTargetY(view, gy);
+      dc.moveTo({x1, Y});
+      dc.lineTo({x2, Y});
     }
   }
 
-  dc->selectFont(oldFont);
-  dc->selectPen(oldPen);
-  RaiseExtent(doc, int64_t{t.x()} + t.width(), int64_t{t.y()} + t.height());
+  dc.selectFont(oldFont);
+  dc.selectPen(oldPen);
 }
 
-void DrawTimelineSizeMark() {
-  DrawContext* dc = drawTarget();
-  ChartDocRef doc = CurrentDoc();
-  if (!dc || !doc) return;
+void DrawTimelineSizeMark(ChartDocRef doc, DrawContext& dc) {
+  if (!doc) return;
   TimelineHeaderLock lock(doc);
   if (!lock) return;
   TimelineHeader t = *lock;
-  const int32_t R = ToTargetX(doc, int64_t{t.x()} + t.width());
-  const int32_t B = ToTargetY(doc, int64_t{t.y()} + t.height());
-  dc->fillRect({R - 6, B - 6, R, B}, Brush::Solid(kBlackColor));
-  RaiseExtent(doc, int64_t{t.x()} + t.width(), int64_t{t.y()} + t.height());
+  const int32_t R = ToTargetX(dc.view(), int64_t{t.x()} + t.width());
+  const int32_t B = ToTargetY(dc.view(), int64_t{t.y()} + t.height());
+  dc.fillRect({R - 6, B - 6, R, B}, Brush::Solid(kBlackColor));
 }
 
-void DrawEvent(EventRecord event) {
-  DrawContext* dc = drawTarget();
-  ChartDocRef doc = CurrentDoc();
-  if (!dc || !doc || !event || event.recordLength() < kEventFixedSize) return;
-  if (RecordVisible(event.p)) {
-    event.fontNumber() = doc.eventFontNumber();
+void DrawEvent(ChartDocRef doc, DrawContext& dc, EventRecord event) {
+  if (!doc || !event || event.recordLength() < kEventFixedSize) return;
+  const int64_t zoom = ViewZoom(dc.view());
+  if (RecordVisible(dc.view(), event.p)) {
+    // Every label is in the chart's event font (measuring stores it in the
+    // record too).
     FontStateSetFace(doc.eventFontNumber());
     FontStateApply();
-    DrawTextBlock(event.p, event.textStyle(), RecordText(event.p, kEventFixedSize));
+    DrawTextBlock(doc, dc, event.p, event.textStyle(), RecordText(event.p, kEventFixedSize));
     // The text block leaves its text to zoom 1; labels, like the names and
     // the years, still read at zoom 2.
-    const int64_t zoom = ChartZoom(doc);
     if (zoom > 1 && zoom < 3) DrawEventTextZoomed(dc, doc, event, zoom);
   }
   if (event.pointer().pointCount() > 1) {
@@ -267,41 +250,38 @@ void DrawEvent(EventRecord event) {
     style.color = event.lineColor();
     style.pattern = static_cast<int16_t>(event.linePattern());
     style.arrowhead = static_cast<int16_t>(event.terminator());
-    DrawLine(event.pointer(), style);
-    if (style.arrowhead != kArrowNone && ChartZoom(doc) == 1) DrawArrowhead(event.pointer(), style);
+    DrawLine(dc, event.pointer(), style);
+    if (style.arrowhead != kArrowNone && zoom == 1) DrawArrowhead(dc, event.pointer(), style);
   }
-  RaiseExtent(doc, int64_t{event.x()} + event.width(), int64_t{event.y()} + event.height());
 }
 
-void DrawBar(TimelineBarRecord bar) {
-  DrawContext* dc = drawTarget();
-  ChartDocRef doc = CurrentDoc();
-  if (!dc || !doc || !bar || bar.recordLength() < kBarFixedSize) return;
-  RaiseExtent(doc, int64_t{bar.x()} + bar.width(), int64_t{bar.y()} + bar.height());
-  if (!RowMayShow(doc, bar)) return;
-  dc->useChartPalette();
-  const int64_t zoom = ChartZoom(doc);
-  const int64_t ox = OriginX(doc), oy = OriginY(doc);
+void DrawBar(ChartDocRef doc, DrawContext& dc, TimelineBarRecord bar) {
+  if (!doc || !bar || bar.recordLength() < kBarFixedSize) return;
+  const ViewMapping& view = dc.view();
+  if (!RowMayShow(view, bar)) return;
+  dc.useChartPalette();
+  const int64_t zoom = ViewZoom(view);
+  const int64_t ox = view.originX, oy = view.originY;
   // The name goes first, so that a bar reaching into the name column covers
   // it.
   if (zoom < 3) {
     int64_t room = INT64_MAX;
     if (TimelineHeaderLock t(doc); t) room = int64_t{t->x()} + t->labelWidth() - bar.nameX();
-    DrawBarName(dc, doc, bar, zoom, room);
+    DrawBarName(dc, bar, zoom, room);
   }
   // A person without years has a name but no bar.
   if (!BarIsDated(bar)) return;
 
   const int64_t x = bar.x(), y = bar.y(), width = bar.width(), h = bar.height();
-  auto at = [&](int64_t px, int64_t py) { return Point{ToTargetX(doc, px), ToTargetY(doc, py)}; };
+  auto at = [&](int64_t px, int64_t py) { return Point{ToTargetX(view, px), ToTargetY(view, py)}; };
   if (width < 9) {
     // Too short to show as a bar: a cross as tall as the bar, in the
     // target's pen.
     const int64_t r = h / 2;
-    dc->moveTo(at(x - r, y));
-    dc->lineTo(at(x + r, y + 2 * r));
-    dc->moveTo(at(x - r, y + 2 * r));
-    dc->lineTo(at(x + r, y));
+    dc.moveTo(at(x - r, y));
+    dc.lineTo(at(x + r, y + 2 * r));
+    dc.moveTo(at(x - r, y + 2 * r));
+    dc.lineTo(at(x + r, y));
     return;
   }
 
@@ -311,55 +291,54 @@ void DrawBar(TimelineBarRecord bar) {
   const int32_t depth = static_cast<int16_t>(bar.shadowDepth());
   if (zoom == 1 && depth != 0) {
     const int64_t a = bar.nob() != 0 ? 8 : 0, c = bar.nod() != 0 ? 4 : 0;
-    const Pen old = dc->selectPen({PenStyle::Solid, 1, Color(bar.barShadowColor())});
+    const Pen old = dc.selectPen({PenStyle::Solid, 1, Color(bar.barShadowColor())});
     for (int64_t i = 0; i <= depth; ++i) {
-      dc->moveTo(rel(x + 3 + a, y + h + i));
-      dc->lineTo(rel(x + width - 4 - c, y + h + i));
+      dc.moveTo(rel(x + 3 + a, y + h + i));
+      dc.lineTo(rel(x + width - 4 - c, y + h + i));
     }
-    dc->selectPen(old);
+    dc.selectPen(old);
   }
 
-  const Pen oldPen = dc->selectPen(
+  const Pen oldPen = dc.selectPen(
       {PenStyle::Solid, 1, Color(bar.barBorderColor() != 0 ? kBlackColor : bar.barFillColor())});
-  const Brush oldBrush = dc->selectBrush(Brush::Solid(bar.barFillColor()));
-  const Rect r = ToTargetRect(doc, x, y, width, h);
+  const Brush oldBrush = dc.selectBrush(Brush::Solid(bar.barFillColor()));
+  const Rect r = ToTargetRect(view, x, y, width, h);
   // Women's bars have round ends.
   if (bar.sex() == 'F')
-    dc->roundRect(r, Wrap32(h), Wrap32(h));
+    dc.roundRect(r, Wrap32(h), Wrap32(h));
   else
-    dc->rectangle(r);
-  dc->selectBrush(oldBrush);
-  dc->selectPen(oldPen);
+    dc.rectangle(r);
+  dc.selectBrush(oldBrush);
+  dc.selectPen(oldPen);
 
   if (zoom != 1) return;
   // Open ends (a living person's end, an estimated birth) are cut slanted.
   if (bar.nod() != 0) {
     const int64_t right = x + width;
     WhiteOut(dc, {rel(right - h, y), rel(right - h / 2, y + h), rel(right, y + h), rel(right, y)});
-    dc->moveTo(rel(right - h, y));
-    dc->lineTo(rel(right - h / 2 - 1, y + h - 1));
+    dc.moveTo(rel(right - h, y));
+    dc.lineTo(rel(right - h / 2 - 1, y + h - 1));
   }
   if (bar.nob() != 0) {
     WhiteOut(dc, {rel(x + h / 2, y), rel(x + h, y + h), rel(x, y + h), rel(x, y)});
-    dc->moveTo(rel(x + h / 2, y));
-    dc->lineTo(rel(x + h - 1, y + h - 1));
+    dc.moveTo(rel(x + h / 2, y));
+    dc.lineTo(rel(x + h - 1, y + h - 1));
   }
 }
 
-void DrawTimelineLayers() {
-  ChartDocRef doc = CurrentDoc();
-  if (!drawTarget() || !doc || !IsTimelineKind(doc.chartKind())) return;
-  DrawYearGrid();
-  DrawTimelineSizeMark();
+void DrawTimelineLayers(ChartDocRef doc, DrawContext& dc) {
+  if (!doc || !IsTimelineKind(doc.chartKind())) return;
+  DrawYearGrid(doc, dc);
+  DrawTimelineSizeMark(doc, dc);
   if (doc.events()) {
     ListBinding events(doc.events());
     for (int32_t i = 0; i < events.count(); ++i)
-      if (events[i]) DrawEvent(EventRecord(events[i]));
+      if (events[i]) DrawEvent(doc, dc, EventRecord(events[i]));
   }
   if (doc.boxes()) {
     ListBinding bars(doc.boxes());
     for (int32_t i = 0; i < bars.count(); ++i)
-      if (bars[i]) DrawBar(TimelineBarRecord(bars[i]));
+      if (bars[i]) DrawBar(doc, dc, TimelineBarRecord(bars[i]));
   }
 }
 

@@ -175,7 +175,7 @@ const FrameWindow::OwnCommand* FrameWindow::ownCommand(int command) {
           if (!w.active_) return;
           CurrentDocScope scope(w.active_->doc());
           QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-          CopyChartToClipboard();
+          CopyChartToClipboard(CurrentDoc());
           QGuiApplication::restoreOverrideCursor();
         }}},
       {Id(C::Cascade), {nullptr, [](W& w, int, intptr_t) { w.cascadeCharts(); }}},
@@ -234,7 +234,7 @@ void FrameWindow::saveGraphicFile() {
   if (kind == GraphicKind::Unknown) kind = GraphicKind::Bitmap;
   CurrentDocScope scope(active_->doc());
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  ExportGraphic(kind, path);
+  ExportGraphic(CurrentDoc(), kind, path);
   QGuiApplication::restoreOverrideCursor();
 }
 

@@ -35,18 +35,17 @@ bool CompleteEvent(const uint8_t* rec) { return rec && rdI16(rec, 0) >= kEventFi
 int32_t Lo32(int64_t v) { return static_cast<int32_t>(static_cast<uint32_t>(v)); }
 int16_t Lo16(int64_t v) { return static_cast<int16_t>(static_cast<uint16_t>(v)); }
 
-// Selects the reference context as target and font owner for a scope, so
-// that labels measure the same whoever calls.
+// Makes the reference context the font owner for a scope, so that labels
+// measure the same whoever calls.
 class ReferenceScope {
  public:
-  ReferenceScope() : target_(ReferenceDC()) {
+  ReferenceScope() {
     DrawContext* ref = ReferenceDC();
     FontState* fs = currentFontState();
     if (ref && (!fs || (fs->first != ref && fs->second != ref))) fonts_.emplace(ref, ref);
   }
 
  private:
-  DrawTargetScope target_;
   std::optional<FontStateScope> fonts_;
 };
 

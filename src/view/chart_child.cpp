@@ -224,7 +224,7 @@ int ChartChildWindow::print() {
   printerChanged();
   {
     QtPrintJob job(printer);
-    PrintChart(job);
+    PrintChart(d, job);
   }
   ResetChartView();
   strip_->setText(QString());

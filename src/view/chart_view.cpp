@@ -138,7 +138,7 @@ void ChartView::render(QPainter& painter, const QRect& exposed) {
   }
   painter.setClipRect(exposed);
   PaintChartView(painter, viewport()->rect());
-  // The page grid has just counted the pages the chart covers.
+  // The screen pass has just counted the pages the chart covers.
   if (auto* strip = findChild<StatusStrip*>()) {
     ChartDocRef d = CurrentDoc();
     strip->setPageCount(static_cast<int>(d.pagesAcross() * d.pagesDown()));

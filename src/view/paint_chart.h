@@ -4,7 +4,7 @@ class QPainter;
 class QRect;
 
 namespace q {
-// Draws the chart as the view shows it (client rectangle `client`), gathering
-// the chart's extent as it goes.
+// Draws the current chart as the view shows it (client rectangle `client`)
+// and keeps the extent and page counts the pass gathered in the document.
 void PaintChartView(QPainter& painter, const QRect& client);
 }  // namespace q

@@ -117,7 +117,7 @@ TEST_F(CaptionTest, AddedCaptionIsDrawnAndSurvivesTheChartFile) {
     RecordingContext screen;
     doc.originX() = 0;
     doc.originY() = 0;
-    DrawChart(screen, {0, 0, 2000, 2000});
+    DrawChart(doc, screen, {0, 0, 2000, 2000});
     bool drawn = false;
     for (const DrawCall& call : screen.calls) drawn = drawn || call.text == "Family reunion";
     EXPECT_TRUE(drawn);

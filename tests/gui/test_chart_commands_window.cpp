@@ -259,7 +259,7 @@ TEST_F(ChartCommandsTest, APrintedPageShowsTheBoxesOfItsWindow) {
   CurrentDocScope scope(c->doc());
   ChartDocRef d = CurrentDoc();
   ImageJob job(QSize(d.pageWidth(), d.pageHeight()));
-  ASSERT_TRUE(PrintPage(job, 0, 0, 1));
+  ASSERT_TRUE(PrintPage(CurrentDoc(), job, 0, 0, 1));
   if (const char* keep = std::getenv("QUORREL_KEEP_PRINTED_PAGE")) job.image.save(keep);
   int dark = 0;
   for (int y = 0; y < job.image.height(); ++y)

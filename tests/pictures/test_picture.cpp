@@ -25,7 +25,6 @@ struct PictureTest : test::RenderFixture {
   void SetUp() override {
     RenderFixture::SetUp();
     doc.pictures() = ListCreate(10, 2000, "PICT");
-    SetDrawTarget(&screen);
   }
   int32_t Add(int32_t x, int32_t y, int32_t w, int32_t h, uint16_t corner = 0, bool onTop = false) {
     uint8_t buf[kPictureFixedSize] = {};
@@ -87,9 +86,9 @@ TEST_F(PictureTest, StretchesTheImageAndDrawsOnlyInItsLayer) {
   int32_t i = Add(100, 50, 200, 150);
   ListBinding list(doc.pictures());
   PictureRecord p(list[i]);
-  EXPECT_EQ(DrawPicture(p, 1), 0);
+  EXPECT_EQ(DrawPicture(On(screen), p, 1), 0);
   EXPECT_TRUE(screen.only({"drawDib"}).empty());
-  EXPECT_EQ(DrawPicture(p, 0), 1);
+  EXPECT_EQ(DrawPicture(On(screen), p, 0), 1);
   // The whole 4 x 3 image into the record's rectangle.
   EXPECT_EQ(screen.only({"drawDib"}),
             (std::vector<DrawCall>{{"drawDib", {100, 50, 300, 200, 0, 0, 4, 3, 40 + 12 * 3}, ""}}));
@@ -97,7 +96,7 @@ TEST_F(PictureTest, StretchesTheImageAndDrawsOnlyInItsLayer) {
   // At zoom 2 only the black outline.
   doc.zoom() = 2;
   screen.clear();
-  EXPECT_EQ(DrawPicture(p, 0), 1);
+  EXPECT_EQ(DrawPicture(On(screen), p, 0), 1);
   EXPECT_TRUE(screen.only({"drawDib", "setPixel"}).empty());
   EXPECT_EQ(screen.only({"frameRect"}).size(), 1u);
 
@@ -106,7 +105,7 @@ TEST_F(PictureTest, StretchesTheImageAndDrawsOnlyInItsLayer) {
   MemFree(p.pictureData());
   p.pictureData() = 0;
   screen.clear();
-  EXPECT_EQ(DrawPicture(p, 0), 1);
+  EXPECT_EQ(DrawPicture(On(screen), p, 0), 1);
   EXPECT_TRUE(screen.only({"drawDib"}).empty());
   EXPECT_FALSE(screen.only({"moveTo"}).empty()) << "shadow";
 }
@@ -115,7 +114,7 @@ TEST_F(PictureTest, CornerOrnamentsAreMirroredForEachCorner) {
   // Mask 9: row 2 is a full bar, column 2 a full bar (rows 0..14); inset 4.
   int32_t i = Add(100, 100, 200, 100, 9);
   ListBinding list(doc.pictures());
-  DrawPicture(PictureRecord(list[i]), 0);
+  DrawPicture(On(screen), PictureRecord(list[i]), 0);
   auto px = Pixels();
   const CornerOrnament& m = CornerOrnamentOf(9);
   size_t bits = 0;

@@ -158,7 +158,7 @@ TEST_F(ExportTest, SampleChartsExportToEveryFormat) {
   Size bitmap;
   {
     CurrentDocScope s(h);
-    bitmap = BitmapPassSize();
+    bitmap = BitmapPassSize(CurrentDoc());
   }
   QImage png(QString::fromStdString(dir.file("a.png")));
   ASSERT_FALSE(png.isNull());
@@ -274,7 +274,7 @@ TEST_F(ExportTest, TheMetafileIsWellFormedAndHasNoFrame) {
     BoxRecord b(boxes[0]);
     right = b.x() + b.width() + 5;
     bottom = b.y() + b.height() + 5;
-    EXPECT_EQ(MetafilePassSize(), (Size{right, bottom}));
+    EXPECT_EQ(MetafilePassSize(CurrentDoc()), (Size{right, bottom}));
   }
   EXPECT_EQ(rdI32(p, 24), 0);
   EXPECT_EQ(rdI32(p, 32), right * 2540 / 72);
@@ -341,14 +341,14 @@ TEST_F(ExportTest, RefusalsLeaveNoFileBehind) {
   }
   test::ScopedUi ui;
   CurrentDocScope s(huge);
-  EXPECT_EQ(CopyChartToClipboard(), kExportFailed);
+  EXPECT_EQ(CopyChartToClipboard(CurrentDoc()), kExportFailed);
   ASSERT_EQ(ui.ui.messages.size(), 1u);
   EXPECT_EQ(ui.ui.messages[0].number, kMsgCopyTooLarge);
   EXPECT_NE(MessageText(kMsgCopyTooLarge).find("too large"), std::string::npos);
 
   // An existing target survives a failed export.
   ASSERT_TRUE(WriteFileAtomically(dir.file("keep.bmp"), "old", 3));
-  EXPECT_EQ(ExportBitmap(dir.file("keep.bmp")), kExportFailed);
+  EXPECT_EQ(ExportBitmap(CurrentDoc(), dir.file("keep.bmp")), kExportFailed);
   EXPECT_EQ(Read(dir.file("keep.bmp")), "old");
 }
 
@@ -368,7 +368,7 @@ TEST_F(ExportTest, ClipboardTakesTheChartAndText) {
   InstallQtClipboard();
   MemHandle h = Plain(300, 200, 10, 10);
   CurrentDocScope s(h);
-  ASSERT_EQ(CopyChartToClipboard(), kExportDone);
+  ASSERT_EQ(CopyChartToClipboard(CurrentDoc()), kExportDone);
   QImage copied = QGuiApplication::clipboard()->image();
   EXPECT_EQ(copied.size(), QSize(300, 200));
 
@@ -513,16 +513,16 @@ TEST_F(ExportTest, PngStripsKeepTheBitmapsPixels) {
                            "timeline.txt", "pictures.txt"}) {
     SCOPED_TRACE(name);
     CurrentDocScope current(Sample(name));
-    const Size size = BitmapPassSize();
+    const Size size = BitmapPassSize(CurrentDoc());
     std::unique_ptr<BitmapSurface> whole = exportDevices().createBitmap(size);
     ASSERT_TRUE(whole);
-    DrawBitmapPass(whole->context());
+    DrawBitmapPass(CurrentDoc(), whole->context());
     const BitmapView px = whole->pixels();
     const QImage expected = QImage(px.bits, px.width, px.height, px.stride, QImage::Format_RGB32)
                                 .convertToFormat(QImage::Format_RGB888);
     for (int32_t rows : {0, 37, 1}) {
       const std::string out = dir.file("strips-" + std::to_string(rows) + ".png");
-      ASSERT_EQ(ExportChartPng(out, rows), kExportDone);
+      ASSERT_EQ(ExportChartPng(CurrentDoc(), out, rows), kExportDone);
       const QImage got = QImage(QString::fromStdString(out)).convertToFormat(QImage::Format_RGB888);
       ASSERT_EQ(got.size(), expected.size()) << rows;
       int differ = 0;
@@ -650,7 +650,7 @@ TEST_F(ExportTest, TheMetafileFrameHasRoomForTheLastShadow) {
       b.borderColor() = 117;
       b.shadowDepth() = c.shadow;
     }
-    EXPECT_EQ(MetafilePassSize(), (Size{160 + c.room, 220 + c.room}))
+    EXPECT_EQ(MetafilePassSize(CurrentDoc()), (Size{160 + c.room, 220 + c.room}))
         << c.border << " " << c.shadow;
   }
 }
@@ -837,7 +837,7 @@ TEST_F(ExportTest, APictureIsEmbeddedOnceInAPdfAndAPrintJob) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(dir.file("printed.pdf")));
     QtPrintJob job(printer);
-    EXPECT_EQ(PrintChart(job), 4);  // sheets printed
+    EXPECT_EQ(PrintChart(CurrentDoc(), job), 4);  // sheets printed
   }
   EXPECT_EQ(images(Read(dir.file("printed.pdf"))), 1u);
   if (!FileExists("/usr/bin/pdftoppm")) return;
@@ -885,10 +885,10 @@ QImage PageImage(int32_t column, int32_t row, bool indexed) {
   QPainter painter(&image);
   {
     std::optional<ChartIndexScope> index;
-    if (indexed) index.emplace();
+    if (indexed) index.emplace(doc);
     QtDrawContext dc(&painter, 72);
     dc.setClipRect({0, 0, doc.pageWidth(), doc.pageHeight()});
-    DrawPrintedPage(dc, column, row);
+    DrawPrintedPage(doc, dc, column, row);
   }
   painter.end();
   return image;
@@ -967,7 +967,7 @@ TEST_F(ExportTest, AJobCancelledOnThePdfPrinterLeavesNoFile) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(out));
     QtPrintJob job(printer);
-    EXPECT_EQ(PrintChart(job), 2);
+    EXPECT_EQ(PrintChart(CurrentDoc(), job), 2);
   }
   EXPECT_EQ(ui.ui.progressOpened, std::vector<std::string>{"Printing page 1 of 6..."});
   EXPECT_TRUE(ui.ui.messages.empty());

@@ -129,7 +129,6 @@ struct QtTextBlockTest : ::testing::Test {
     ASSERT_TRUE(ListPut(doc.boxes(), 0, buf, BoxRecord::kSize, "HHH\rHHHH"));
   }
   void TearDown() override {
-    SetDrawTarget(nullptr);
     SetCurrentDoc(0);
     DestroyChartDoc(handle);
     SetReferenceContextFactory(nullptr);
@@ -152,8 +151,8 @@ TEST_F(QtTextBlockTest, ScreenBaselinesAtZoomOneAreTheMeasuredOnes) {
   const int32_t h9 = ref->textMetrics().height;
   EXPECT_EQ(box.height(), 1 + h14 + descent14 + h9 + 4);
 
-  SetDrawTarget(screen.dc.get());
-  DrawTextBlock(box.p, box.textStyle(), RecordText(box.p, kBoxFixedSize));
+  screen.dc->setView(StoredView(doc));
+  DrawTextBlock(doc, *screen.dc, box.p, box.textStyle(), RecordText(box.p, kBoxFixedSize));
   fonts.reset();
   screen.finish();
 
@@ -183,8 +182,8 @@ TEST_F(QtTextBlockTest, AtZoomTwoTheFillShowsButNoText) {
   BoxRecord box(list[0]);
   MeasureBox(box);
   doc.zoom() = 2;
-  SetDrawTarget(screen.dc.get());
-  DrawTextBlock(box.p, box.textStyle(), RecordText(box.p, kBoxFixedSize));
+  screen.dc->setView(StoredView(doc));
+  DrawTextBlock(doc, *screen.dc, box.p, box.textStyle(), RecordText(box.p, kBoxFixedSize));
   fonts.reset();
   screen.finish();
   int filled = 0;

@@ -149,7 +149,7 @@ TEST_F(PrintChartTest, EveryPageShowsItsWindowInTilingOrder) {
   doc.pageSetup().printColors() = 0;
   doc.zoom() = 3;
   RecordingJob job;
-  EXPECT_EQ(PrintChart(job), 6);
+  EXPECT_EQ(PrintChart(CurrentDoc(), job), 6);
   EXPECT_EQ(job.name, "Quorrel Print Job");
   EXPECT_TRUE(job.ended);
   ASSERT_EQ(job.pages.size(), 6u);
@@ -172,7 +172,7 @@ TEST_F(PrintChartTest, RangeAndCopiesFromTheSettings) {
   FillGrid();
   StorePrintChoices(doc.pageSetup(), 2, 3, 2, false);
   RecordingJob job;
-  EXPECT_EQ(PrintChart(job), 4);
+  EXPECT_EQ(PrintChart(CurrentDoc(), job), 4);
   ASSERT_EQ(job.pages.size(), 4u);
   const char* expected[] = {"01", "01", "10", "10"};
   for (size_t n = 0; n < 4; ++n) EXPECT_EQ(job.texts(n).front(), expected[n]) << n;
@@ -184,7 +184,7 @@ TEST_F(PrintChartTest, AFailedPageIsReportedAndTheJobGivenUp) {
   FillGrid();
   RecordingJob job;
   job.failPage = 2;
-  EXPECT_EQ(PrintChart(job), -1);
+  EXPECT_EQ(PrintChart(CurrentDoc(), job), -1);
   EXPECT_TRUE(job.aborted);
   EXPECT_FALSE(job.ended);
   ASSERT_EQ(messages.ui.messages.size(), 1u);
@@ -193,7 +193,7 @@ TEST_F(PrintChartTest, AFailedPageIsReportedAndTheJobGivenUp) {
 
   RecordingJob closed;
   closed.failBegin = true;
-  EXPECT_EQ(PrintChart(closed), -1);
+  EXPECT_EQ(PrintChart(CurrentDoc(), closed), -1);
   EXPECT_TRUE(closed.pages.empty());
   EXPECT_EQ(messages.ui.messages.size(), 2u);
 }
@@ -203,7 +203,7 @@ TEST_F(PrintChartTest, TheJobShowsItsPagesAndStopsOnEsc) {
   doc.pageHeight() = 720;
   FillGrid();
   RecordingJob whole;
-  EXPECT_EQ(PrintChart(whole), 6);
+  EXPECT_EQ(PrintChart(CurrentDoc(), whole), 6);
   ASSERT_EQ(messages.ui.progressOpened, std::vector<std::string>{"Printing page 1 of 6..."});
   ASSERT_FALSE(messages.ui.progressMessages.empty());
   EXPECT_EQ(messages.ui.progressMessages.back(), "Printing page 6 of 6...");
@@ -214,7 +214,7 @@ TEST_F(PrintChartTest, TheJobShowsItsPagesAndStopsOnEsc) {
   messages.ui.progressSteps = 0;
   messages.ui.cancelAtStep = 2;
   RecordingJob cancelled;
-  EXPECT_EQ(PrintChart(cancelled), 2);
+  EXPECT_EQ(PrintChart(CurrentDoc(), cancelled), 2);
   EXPECT_EQ(cancelled.pages.size(), 2u);
   EXPECT_TRUE(cancelled.aborted);
   EXPECT_FALSE(cancelled.ended);
@@ -230,7 +230,7 @@ TEST_F(PrintChartTest, AJobOfMoreSheetsThanOnePrintsIsRefusedBeforeItStarts) {
   AddBox(20, 20, 60, 20, "near");
   AddBox(900'000'000, 800'000'000, 60, 20, "far");
   RecordingJob job;
-  EXPECT_EQ(PrintChart(job), -1);
+  EXPECT_EQ(PrintChart(CurrentDoc(), job), -1);
   EXPECT_TRUE(job.name.empty());  // never begun
   EXPECT_TRUE(job.pages.empty());
   ASSERT_EQ(messages.ui.messages.size(), 1u);

@@ -39,7 +39,6 @@ struct RenderFixture : ::testing::Test {
     ASSERT_NE(ref, nullptr);
   }
   void TearDown() override {
-    SetDrawTarget(nullptr);
     SetCurrentDoc(0);
     DestroyChartDoc(handle);
     SetReferenceContextFactory(nullptr);
@@ -66,6 +65,13 @@ struct RenderFixture : ::testing::Test {
     int32_t index = ListCount(doc.boxes());
     EXPECT_TRUE(ListPut(doc.boxes(), index, buf, BoxRecord::kSize, text.c_str()));
     return index;
+  }
+
+  // `dc` with the view the document keeps (zoom, origin, view size and
+  // clipping rectangle as the test set them), to draw on.
+  DrawContext& On(DrawContext& dc) {
+    dc.setView(StoredView(doc));
+    return dc;
   }
 
   Preferences prefs;

@@ -14,7 +14,6 @@ struct BoxPainterTest : test::RenderFixture {
   void SetUp() override {
     RenderFixture::SetUp();
     fonts = std::make_unique<FontStateScope>(&screen, ref);
-    SetDrawTarget(&screen);
   }
   void TearDown() override {
     fonts.reset();
@@ -32,7 +31,7 @@ struct BoxPainterTest : test::RenderFixture {
     b.shadowColor() = 101;
     b.textStyle().fillColor() = 40;
     screen.clear();
-    EXPECT_EQ(DrawBox(b), 1);
+    EXPECT_EQ(DrawBox(doc, On(screen), b), 1);
   }
   std::vector<DrawCall> Shapes() const {
     return screen.only({"rectangle", "frameRect", "fillRect", "moveTo", "lineTo"});
@@ -110,20 +109,15 @@ TEST_F(BoxPainterTest, AnInvisibleBoxStillDrawsItsLines) {
     g.pointY(1) = 20;
   }
   ListBinding list(doc.boxes());
-  EXPECT_EQ(DrawBox(BoxRecord(list[0])), 1);
+  EXPECT_EQ(DrawBox(doc, On(screen), BoxRecord(list[0])), 1);
   EXPECT_TRUE(screen.only({"rectangle", "fillRect"}).empty());
   EXPECT_EQ(screen.only({"lineTo"}), (std::vector<DrawCall>{Call("lineTo", {100, 20})}));
 }
 
-TEST_F(BoxPainterTest, ShortRecordsAreSkippedAndNoTargetDrawsNothing) {
+TEST_F(BoxPainterTest, ShortRecordsAreSkipped) {
   uint8_t tiny[2] = {2, 0};
-  EXPECT_EQ(DrawBox(BoxRecord(tiny)), 0);
-  SetDrawTarget(nullptr);
   screen.clear();
-  AddBox(10, 10, 50, 20, "Ann");
-  ListBinding list(doc.boxes());
-  EXPECT_EQ(DrawRecordFrame(list[0]), 0);
-  EXPECT_EQ(DrawBox(BoxRecord(list[0])), 1);
+  EXPECT_EQ(DrawBox(doc, On(screen), BoxRecord(tiny)), 0);
   EXPECT_TRUE(screen.calls.empty());
 }
 

@@ -87,9 +87,8 @@ TEST_F(CaptionTest, PointerHeadOnlyAtZoomOne) {
   c.pointerWidth() = 2;
   c.pointerEnd() = 2;
   MeasureCaption(c);
-  SetDrawTarget(&screen);
   screen.clear();
-  EXPECT_EQ(DrawCaption(c), 1);
+  EXPECT_EQ(DrawCaption(doc, On(screen), c), 1);
   // The pointer, then a closed head: three strokes.
   const size_t atOne = screen.only({"lineTo"}).size();
   EXPECT_EQ(atOne, 1u + 3u);
@@ -97,7 +96,7 @@ TEST_F(CaptionTest, PointerHeadOnlyAtZoomOne) {
 
   doc.zoom() = 2;
   screen.clear();
-  DrawCaption(c);
+  DrawCaption(doc, On(screen), c);
   EXPECT_EQ(screen.only({"lineTo"}).size(), 1u);
   EXPECT_TRUE(screen.only({"textOut", "extTextOut"}).empty());
 }

@@ -12,7 +12,6 @@ namespace {
 struct FrameTest : test::RenderFixture {
   void SetUp() override {
     RenderFixture::SetUp();
-    SetDrawTarget(&screen);
     doc.pageWidth() = 500;
     doc.pageHeight() = 300;
     doc.pagesAcross() = 1;
@@ -39,7 +38,7 @@ DrawCall To(int64_t x, int64_t y) { return {"lineTo", {x, y}, ""}; }
 
 TEST_F(FrameTest, PenWidthFollowsTheZoomAndMovesTheFarSidesIn) {
   Line(doc.frameOutside(), 3, 0);
-  DrawChartFrame();
+  DrawChartFrame(doc, On(screen), StoredExtent(doc));
   EXPECT_EQ(screen.only({"selectPen"}).front().args, (std::vector<int64_t>{0, 3, 117}));
   // L = T = 2, R = 500 - 2 - 2, B = 300 - 2 - 2; open corners 25 long.
   EXPECT_EQ(Strokes(),
@@ -49,7 +48,7 @@ TEST_F(FrameTest, PenWidthFollowsTheZoomAndMovesTheFarSidesIn) {
 
   doc.zoom() = 2;
   screen.clear();
-  DrawChartFrame();
+  DrawChartFrame(doc, On(screen), StoredExtent(doc));
   EXPECT_EQ(screen.only({"selectPen"}).front().args, (std::vector<int64_t>{0, 1, 117}));
   // d = 12, right edge 250 - 2 with no inward move for a one-pixel pen.
   EXPECT_EQ(Strokes()[4], Move(248, 14));
@@ -71,7 +70,7 @@ TEST_F(FrameTest, CornerStyles) {
   for (const Case& c : cases) {
     Line(doc.frameOutside(), 1, c.style, 1);
     screen.clear();
-    DrawChartFrame();
+    DrawChartFrame(doc, On(screen), StoredExtent(doc));
     std::vector<DrawCall> s = Strokes();
     s.resize(std::min(s.size(), c.topLeft.size()));
     EXPECT_EQ(s, c.topLeft) << "style " << c.style;
@@ -80,21 +79,21 @@ TEST_F(FrameTest, CornerStyles) {
 
 TEST_F(FrameTest, CornersOnlyWithoutCornersDrawsNothing) {
   Line(doc.frameOutside(), 2, 0, 1);
-  DrawChartFrame();
+  DrawChartFrame(doc, On(screen), StoredExtent(doc));
   EXPECT_TRUE(Strokes().empty());
 }
 
 TEST_F(FrameTest, InsideLineRunsFivePointsInAtZoomOneAndOnTheOutsideLineFromZoomSix) {
   Line(doc.frameOutside(), 1, 0);
   Line(doc.frameInside(), 1, 0);
-  DrawChartFrame();
+  DrawChartFrame(doc, On(screen), StoredExtent(doc));
   std::vector<DrawCall> s = Strokes();
   ASSERT_EQ(s.size(), 16u);
   EXPECT_EQ(s[0], Move(2, 273));
   EXPECT_EQ(s[8], Move(7, 268));
   doc.zoom() = 6;
   screen.clear();
-  DrawChartFrame();
+  DrawChartFrame(doc, On(screen), StoredExtent(doc));
   s = Strokes();
   ASSERT_EQ(s.size(), 16u);
   EXPECT_EQ(s[0], s[8]);
@@ -109,7 +108,7 @@ TEST_F(FrameTest, APageAreaAtTheCoordinateLimitIsFramedWithoutOverflow) {
   doc.pagesDown() = 1u << 22;
   Line(doc.frameOutside(), 2, kCornerRound);
   Line(doc.frameInside(), 1, kCornerInsetRound);
-  DrawChartFrame();
+  DrawChartFrame(doc, On(screen), StoredExtent(doc));
   const std::vector<DrawCall> s = Strokes();
   // The outside line's left side runs up from the view's bottom edge.
   EXPECT_NE(std::find(s.begin(), s.end(), Move(2, 400)), s.end());

@@ -14,7 +14,6 @@ struct LinePainterTest : test::RenderFixture {
     RenderFixture::SetUp();
     screen.selectPen(own);
     screen.clear();
-    SetDrawTarget(&screen);
   }
   // A geometry in its own 36-byte block.
   LineGeometryRef Line(std::initializer_list<Point> pts, int16_t count = -1) {
@@ -45,7 +44,7 @@ TEST_F(LinePainterTest, SegmentsAreConvertedClippedAndDrawnLeftToRight) {
   doc.zoom() = 2;
   doc.originX() = 100;
   // Down, then a middle segment far beyond both sides, then up out of view.
-  DrawLine(Line({{300, 10}, {300, 100}, {5000, 100}, {-3000, 100}}, 7), LineStyle{});
+  DrawLine(On(screen), Line({{300, 10}, {300, 100}, {5000, 100}, {-3000, 100}}, 7), LineStyle{});
   EXPECT_EQ(Strokes(), (std::vector<DrawCall>{Move(100, 5), To(100, 50), Move(100, 50), To(600, 50),
                                               Move(0, 50), To(600, 50)}));
   // A pen per drawn segment, and the target's own pen back at the end.
@@ -75,11 +74,11 @@ TEST_F(LinePainterTest, SegmentsOutOfViewAndDiagonalsWithBothEndsOutAreSkipped) 
       g.pointY(static_cast<int>(i)) = c.pts[i].y;
     }
     g.pointCount() = static_cast<int16_t>(c.pts.size());
-    DrawLine(g, LineStyle{});
+    DrawLine(On(screen), g, LineStyle{});
     EXPECT_EQ(Strokes().size(), c.strokes) << c.pts[0].x << "," << c.pts[0].y;
   }
   // The unclipped diagonal keeps its ends as they are.
-  DrawLine(Line({{-50, -10}, {300, 200}}), LineStyle{});
+  DrawLine(On(screen), Line({{-50, -10}, {300, 200}}), LineStyle{});
   EXPECT_EQ(Strokes(), (std::vector<DrawCall>{Move(-50, -10), To(300, 200)}));
 }
 
@@ -94,7 +93,7 @@ TEST_F(LinePainterTest, PensFollowWidthAndPattern) {
   };
   for (const Case& c : cases) {
     screen.clear();
-    DrawLine(Line({{10, 10}, {90, 10}}), LineStyle{c.width, 41, c.pattern, 0});
+    DrawLine(On(screen), Line({{10, 10}, {90, 10}}), LineStyle{c.width, 41, c.pattern, 0});
     auto pens = screen.only({"selectPen"});
     ASSERT_EQ(pens.size(), 2u);
     EXPECT_EQ(pens[0], (DrawCall{"selectPen", {static_cast<int64_t>(c.style), c.width, 41}, ""}))
@@ -102,7 +101,7 @@ TEST_F(LinePainterTest, PensFollowWidthAndPattern) {
   }
   // A negative width selects no pen at all.
   screen.clear();
-  DrawLine(Line({{10, 10}, {90, 10}}), LineStyle{-1, 41, 0, 0});
+  DrawLine(On(screen), Line({{10, 10}, {90, 10}}), LineStyle{-1, 41, 0, 0});
   EXPECT_TRUE(screen.only({"selectPen"}).empty());
 }
 
@@ -131,13 +130,13 @@ TEST_F(LinePainterTest, ArrowheadsPointAlongTheLastSegment) {
   };
   for (const Case& c : cases) {
     screen.clear();
-    DrawArrowhead(Line({c.from, {200, 200}}), LineStyle{1, 12, 0, c.head});
+    DrawArrowhead(On(screen), Line({c.from, {200, 200}}), LineStyle{1, 12, 0, c.head});
     EXPECT_EQ(Strokes(), c.strokes) << c.from.x << "," << c.from.y << " head " << c.head;
     EXPECT_EQ(screen.pen(), own);
   }
   // A tip further than 4 units outside the clipping rectangle draws nothing.
   screen.clear();
-  DrawArrowhead(Line({{200, 50}, {705, 200}}), LineStyle{1, 12, 0, 1});
+  DrawArrowhead(On(screen), Line({{200, 50}, {705, 200}}), LineStyle{1, 12, 0, 1});
   EXPECT_TRUE(Strokes().empty());
 }
 
@@ -175,7 +174,7 @@ TEST_F(LinePainterTest, OffsetsMoveLinesRecordsAndCaptionPointers) {
     EXPECT_EQ(BoxRecord(b[0]).x() + 0, 0);
     doc.originX() = 2;
     doc.originY() = 1;
-    EXPECT_EQ(RecordViewRect(b[0]), (Rect{-2, 9, 8, 19}));
+    EXPECT_EQ(RecordViewRect(StoredView(doc), b[0]), (Rect{-2, 9, 8, 19}));
   }
   ListBinding b(doc.captions());
   EXPECT_EQ(CaptionRecord(b[0]).x() + 0, 4);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <random>
 #include <set>
@@ -10,6 +11,7 @@
 #include "render/chart_index.h"
 #include "render/render_pass.h"
 #include "render_fixture.h"
+#include "support/document_bytes.h"
 
 using namespace q;
 using q::test::DrawCall;
@@ -26,7 +28,6 @@ struct RenderPassTest : test::RenderFixture {
     doc.pageHeight() = 720;
     doc.frameOutside().width() = -1;
     doc.frameInside().width() = -1;
-    SetDrawTarget(nullptr);
   }
   void SetBoxFill(int32_t i, uint16_t fill) {
     ListBinding list(doc.boxes());
@@ -86,27 +87,25 @@ TEST_F(RenderPassTest, LayersAreDrawnInTheirFixedOrder) {
   AddCaption(10, 10, 50, 50, 30);
   AddPicture(15, 15, 40, 40, false);
   SetBoxFill(AddBox(0, 0, 60, 60, "Ann"), 20);
-  DrawChart(screen, {0, 0, 600, 400});
+  DrawChart(doc, screen, {0, 0, 600, 400});
   std::vector<std::string> order;
   for (const DrawCall& c : screen.only({"drawDib", "fillRect"})) {
     if (c.op == "drawDib") order.push_back(c.args[0] == 20 ? "upper picture" : "lower picture");
     if (c.op == "fillRect") order.push_back(c.args[5] == 20 ? "box" : "caption");
   }
   EXPECT_EQ(order, (std::vector<std::string>{"lower picture", "box", "caption", "upper picture"}));
-  EXPECT_EQ(drawTarget(), nullptr);
   EXPECT_EQ(doc.viewRect(2), 600);
 }
 
 TEST_F(RenderPassTest, GridDotsAreAnInchApartAtEveryZoom) {
   doc.pageWidth() = 30000;
   doc.pageHeight() = 30000;
-  SetDrawTarget(&screen);
-  DrawPageGrid(SCREEN_DPI);
+  DrawPageGrid(doc, On(screen), ChartExtentOf(doc), SCREEN_DPI);
   EXPECT_EQ(DotsOnRow(72), Steps(0, 600, 72));
 
   doc.zoom() = 4;
   screen.clear();
-  DrawPageGrid(SCREEN_DPI);
+  DrawPageGrid(doc, On(screen), ChartExtentOf(doc), SCREEN_DPI);
   EXPECT_EQ(DotsOnRow(18), Steps(0, 600, 18));
   // The page break along the top edge stays dotted every 4 pixels (among
   // the grid's own dots).
@@ -118,9 +117,9 @@ TEST_F(RenderPassTest, GridDotsAreAnInchApartAtEveryZoom) {
 TEST_F(RenderPassTest, AChartExactlyOnePageWideShowsTwoPageColumns) {
   AddBox(0, 0, 540, 30, "Ann");
   doc.viewWidth() = 1200;
-  DrawChart(screen, {0, 0, 1200, 400});
-  EXPECT_EQ(doc.pagesAcross(), 2u);
-  EXPECT_EQ(doc.pagesDown(), 1u);
+  const ChartExtent drawn = DrawChart(doc, screen, {0, 0, 1200, 400});
+  EXPECT_EQ(drawn.pagesAcross, 2u);
+  EXPECT_EQ(drawn.pagesDown, 1u);
   // Row 4 meets only the vertical page breaks: the left edge, one page in,
   // and the right end of the second page.
   EXPECT_EQ(DotsOnRow(4), (std::set<int64_t>{0, 540, 1080}));
@@ -131,9 +130,9 @@ TEST_F(RenderPassTest, ExportPassesDrawTheFrameOnlyIntoBitmaps) {
   doc.frameOutside().color() = 117;
   doc.frameOutside().cornerStyle() = 0;
   doc.frameOutside().cornersOnly() = 0;
-  DrawMetafilePass(screen);
+  DrawMetafilePass(doc, screen);
   EXPECT_TRUE(screen.only({"lineTo"}).empty());
-  DrawBitmapPass(screen);
+  DrawBitmapPass(doc, screen);
   EXPECT_EQ(screen.only({"lineTo"}).size(), 4u);
   EXPECT_TRUE(DotsOnRow(4).empty()) << "no page grid outside the screen";
 }
@@ -144,14 +143,12 @@ TEST_F(RenderPassTest, ExportPassesUseTheirSettingsAndPutEverythingBack) {
   doc.originX() = 77;
   doc.originY() = 88;
   FontStateScope view(&screen, ref);
-  RecordingContext other;
-  SetDrawTarget(&other);
 
-  EXPECT_EQ(BitmapPassSize(), (Size{1080, 2160}));  // 2 x 3 pages of 540 x 720
-  EXPECT_EQ(MetafilePassSize(), (Size{1055, 2055}));
+  EXPECT_EQ(BitmapPassSize(doc), (Size{1080, 2160}));  // 2 x 3 pages of 540 x 720
+  EXPECT_EQ(MetafilePassSize(doc), (Size{1055, 2055}));
 
   RecordingContext target;
-  DrawBitmapPass(target);
+  DrawBitmapPass(doc, target);
   // The box was drawn at its chart position, one pixel per point.
   auto fills = target.only({"frameRect", "fillRect", "extTextOut", "textOut"});
   ASSERT_FALSE(fills.empty());
@@ -161,7 +158,7 @@ TEST_F(RenderPassTest, ExportPassesUseTheirSettingsAndPutEverythingBack) {
   EXPECT_EQ(doc.originY(), 88u);
   EXPECT_EQ(doc.viewWidth(), 600);
   EXPECT_EQ(doc.viewRect(2), 600);
-  EXPECT_EQ(drawTarget(), &other);
+  EXPECT_EQ(target.view(), ViewMapping{}) << "the target's own view comes back";
   EXPECT_EQ(currentFontState(), view.get());
   // The pass measured nothing on its own target: text keeps the reference's
   // advances.
@@ -172,12 +169,12 @@ TEST_F(RenderPassTest, PrintedPageShowsItsWindowOfTheChart) {
   AddBox(600, 10, 50, 20, "Ann");
   doc.pageSetup().overlap() = 18;
   RecordingContext printer;
-  DrawPrintedPage(printer, 1, 0);
+  DrawPrintedPage(doc, printer, 1, 0);
   // Page column 1 starts at 540 - 18.
   auto text = printer.only({"extTextOut", "textOut"});
   ASSERT_EQ(text.size(), 1u);
   EXPECT_EQ(text[0].args[0], 600 - 522 + 4);
-  DrawPrintedPage(printer, 0, 0);
+  DrawPrintedPage(doc, printer, 0, 0);
   EXPECT_EQ(printer.only({"extTextOut", "textOut"}).size(), 1u) << "off the first page";
 }
 
@@ -205,7 +202,6 @@ TEST_F(RenderPassTest, MeasuringSizesBoxesAndCaptionsAndTheExtent) {
   EXPECT_EQ(BoxRecord(boxes[0]).width(), 5 * 4 + 8);
   EXPECT_EQ(BoxRecord(boxes[0]).height(), 16);
   EXPECT_EQ(doc.extentX(), 700u + 4 * 4 + 8);
-  EXPECT_EQ(drawTarget(), nullptr);
 }
 
 TEST_F(RenderPassTest, ExportsTallerThanTheViewSizeAreDrawnWhole) {
@@ -219,7 +215,7 @@ TEST_F(RenderPassTest, ExportsTallerThanTheViewSizeAreDrawnWhole) {
     line.pointX(1) = 30;
     line.pointY(1) = 68000;
   }
-  DrawMetafilePass(screen);
+  DrawMetafilePass(doc, screen);
   // The box at its chart position, once.
   std::vector<DrawCall> fills;
   for (const DrawCall& c : screen.only({"fillRect"}))
@@ -358,11 +354,11 @@ TEST_F(IndexedPassTest, PagesAndStripsThroughTheIndexDrawWhatTheListsDraw) {
   for (int32_t row = 0; row < down; ++row)
     for (int32_t column = 0; column < across; ++column) {
       RecordingContext walked, indexed;
-      DrawPrintedPage(walked, column, row);
+      DrawPrintedPage(doc, walked, column, row);
       {
-        ChartIndexScope index;
-        ASSERT_NE(ActiveChartIndex(), nullptr);
-        DrawPrintedPage(indexed, column, row);
+        ChartIndexScope index(doc);
+        ASSERT_NE(ActiveChartIndex(doc), nullptr);
+        DrawPrintedPage(doc, indexed, column, row);
       }
       ASSERT_EQ(Drawing(indexed), Drawing(walked)) << "page " << column << ", " << row;
       // The index left most objects of the chart out of the page.
@@ -371,25 +367,70 @@ TEST_F(IndexedPassTest, PagesAndStripsThroughTheIndexDrawWhatTheListsDraw) {
     }
   EXPECT_GT(drawnPages, 10u);
 
-  const Size size = BitmapPassSize();
+  const Size size = BitmapPassSize(doc);
   for (int32_t top = 0; top < size.cy; top += 500) {
     RecordingContext walked, indexed;
-    DrawBitmapPassStrip(walked, top, 500);
+    DrawBitmapPassStrip(doc, walked, top, 500);
     {
-      ChartIndexScope index;
-      DrawBitmapPassStrip(indexed, top, 500);
+      ChartIndexScope index(doc);
+      DrawBitmapPassStrip(doc, indexed, top, 500);
     }
     ASSERT_EQ(Drawing(indexed), Drawing(walked)) << "strip at " << top;
   }
 }
 
+// However stale the document's extent and whatever view its window keeps,
+// no pass writes a byte of the document: each works out its own view and
+// extent, and returns what the caller is to keep.
+TEST_F(IndexedPassTest, NoPassWritesIntoTheDocument) {
+  doc.extentX() = 0;
+  doc.extentY() = 0;
+  doc.pagesAcross() = 0;
+  doc.pagesDown() = 0;
+  doc.zoom() = 3;
+  doc.originX() = 77;
+  doc.originY() = 88;
+  doc.viewRect(2) = 123;
+  const std::vector<uint8_t> before = test::DocumentBytes(doc);
+  RecordingContext dc;
+  const Size vector = MetafilePassSize(doc);
+  const struct {
+    const char* name;
+    std::function<void()> run;
+  } passes[] = {
+      {"screen",
+       [&] {
+         DrawChart(doc, dc, {0, 0, 600, 400});
+       }},
+      {"printed page", [&] { DrawPrintedPage(doc, dc, 1, 2); }},
+      {"metafile", [&] { DrawMetafilePass(doc, dc); }},
+      {"bitmap", [&] { DrawBitmapPass(doc, dc); }},
+      {"bitmap strip", [&] { DrawBitmapPassStrip(doc, dc, 700, 300); }},
+      {"metafile strip", [&] { DrawMetafilePassStrip(doc, dc, vector, 700, 300); }},
+  };
+  for (bool indexed : {false, true}) {
+    std::optional<ChartIndexScope> index;
+    if (indexed) index.emplace(doc);
+    for (const auto& pass : passes) {
+      dc.clear();
+      pass.run();
+      EXPECT_FALSE(dc.only({"fillRect"}).empty()) << pass.name;
+      EXPECT_EQ(test::DocumentBytes(doc), before) << pass.name << (indexed ? ", indexed" : "");
+      EXPECT_EQ(dc.view(), ViewMapping{}) << pass.name;
+    }
+  }
+  // The screen pass returns the extent the document would keep.
+  UpdateChartExtent(doc);
+  EXPECT_EQ(DrawChart(doc, dc, {0, 0, 600, 400}), StoredExtent(doc));
+}
+
 TEST_F(IndexedPassTest, AnIndexOfAnotherStateOfTheChartIsNotUsed) {
-  ChartIndexScope index;
-  ASSERT_NE(ActiveChartIndex(), nullptr);
+  ChartIndexScope index(doc);
+  ASSERT_NE(ActiveChartIndex(doc), nullptr);
   AddBox(10, 10, 40, 20, "late");
-  EXPECT_EQ(ActiveChartIndex(), nullptr);
+  EXPECT_EQ(ActiveChartIndex(doc), nullptr);
   RecordingContext printer;
-  DrawPrintedPage(printer, 0, 0);
+  DrawPrintedPage(doc, printer, 0, 0);
   bool late = false;
   for (const DrawCall& c : printer.only({"extTextOut", "textOut"})) late |= c.text == "late";
   EXPECT_TRUE(late);
@@ -416,9 +457,9 @@ TEST_F(RenderPassTest, ALineRepeatedOverAPageIsStrokedOnceUntilAFrameMayCoverIt)
   // their lines' column.
   for (bool indexed : {false, true}) {
     std::optional<ChartIndexScope> index;
-    if (indexed) index.emplace();
+    if (indexed) index.emplace(doc);
     RecordingContext printer;
-    DrawPrintedPage(printer, 0, 0);
+    DrawPrintedPage(doc, printer, 0, 0);
     EXPECT_EQ(printer.only({"lineTo"}).size(), 2u) << indexed;
     std::vector<std::string> order;
     for (const DrawCall& c : printer.calls)

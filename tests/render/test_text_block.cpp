@@ -92,7 +92,6 @@ TEST_F(TextBlockTest, MeasureBoxUsesTheChartFontAndSkipsStubs) {
   BoxRecord box = Measure(i);
   EXPECT_EQ(LeField<uint16_t>(box.p + 20).get(), doc.boxFontNumber());
   EXPECT_EQ(ref->font().face, "Liberation Serif");
-  EXPECT_EQ(drawTarget(), ref);
 
   box.recordLength() = 2;
   box.height() = 7;
@@ -113,9 +112,8 @@ TEST_F(TextBlockTest, ScreenLinesUseTheReferenceAdvancesAtTheirBaselines) {
   box.textStyle().otherTextColor() = 12;
   MeasureBox(box);
   box.textStyle().centered() = 1;
-  DrawTargetScope target(&screen);
   screen.clear();
-  DrawTextBlock(box.p, box.textStyle(), RecordText(box.p, kBoxFixedSize));
+  DrawTextBlock(doc, On(screen), box.p, box.textStyle(), RecordText(box.p, kBoxFixedSize));
 
   // Fill on the converted rectangle, then each line at its baseline, centred
   // from the measured widths, placed with the reference advances.
@@ -139,27 +137,23 @@ TEST_F(TextBlockTest, AtZoomTwoOnlyTheFillIsDrawn) {
   BoxRecord box(b[i]);
   box.textStyle().fillColor() = 33;
   RecordingContext screen;
-  DrawTargetScope target(&screen);
-  DrawTextBlock(box.p, box.textStyle(), "Smith");
+  DrawTextBlock(doc, On(screen), box.p, box.textStyle(), "Smith");
   EXPECT_EQ(screen.calls, (std::vector<DrawCall>{{"useChartPalette", {}, ""},
                                                  {"fillRect", {5, 10, 35, 30, 0, 33}, ""}}));
 
-  // No fill colour and no target: nothing.
+  // No fill colour: nothing.
   box.textStyle().fillColor() = 102;
   screen.clear();
-  DrawTextBlock(box.p, box.textStyle(), "Smith");
+  DrawTextBlock(doc, On(screen), box.p, box.textStyle(), "Smith");
   EXPECT_TRUE(screen.only({"fillRect"}).empty());
-  SetDrawTarget(nullptr);
-  DrawTextBlock(box.p, box.textStyle(), "Smith");
 }
 
 TEST_F(TextBlockTest, PrintingDrawsPlainTextOnTheReferenceContext) {
   int32_t i = AddBox(0, 0, 60, 40, "Smith");
   ListBinding b(doc.boxes());
   BoxRecord box(b[i]);
-  SetDrawTarget(ref);
   ref->clear();
-  DrawTextBlock(box.p, box.textStyle(), "Smith");
+  DrawTextBlock(doc, On(*ref), box.p, box.textStyle(), "Smith");
   EXPECT_EQ(ref->only({"textOut", "extTextOut"}),
             (std::vector<DrawCall>{{"textOut", {4, 10}, "Smith"}}));
 }
@@ -230,7 +224,7 @@ TEST(Surface, MappingTruncatesEachEdgeAndRegistryOwnsContexts) {
   doc.originX() = 10;
   doc.originY() = static_cast<uint32_t>(-5);
   // (x - origin) / zoom truncates toward zero, each edge on its own.
-  EXPECT_EQ(ToTargetRect(doc, 4, -12, 9, 10), (Rect{-2, -2, 1, 1}));
+  EXPECT_EQ(ToTargetRect(StoredView(doc), 4, -12, 9, 10), (Rect{-2, -2, 1, 1}));
   EXPECT_EQ(MulDiv(9, 96, 72), 12);
   EXPECT_EQ(MulDiv(-7, 3, 2), -11);
   EXPECT_EQ(MulDiv(1, 1, 0), -1);
@@ -241,13 +235,10 @@ TEST(Surface, MappingTruncatesEachEdgeAndRegistryOwnsContexts) {
   uint32_t id = CreateReferenceContext(doc);
   EXPECT_NE(id, 0u);
   EXPECT_EQ(DrawContextCount(), before + 1);
-  SetDrawTarget(ReferenceDC());
-  // Destroying the document releases its context and never leaves a painter
-  // drawing on it.
+  // Destroying the document releases its context.
   SetCurrentDoc(0);
   DestroyChartDoc(h);
   EXPECT_EQ(DrawContextCount(), before);
   EXPECT_EQ(DrawContextOf(id), nullptr);
-  EXPECT_EQ(drawTarget(), nullptr);
   SetReferenceContextFactory(nullptr);
 }

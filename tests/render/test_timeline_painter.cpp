@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "render/font_state.h"
+#include "render/render_pass.h"
 #include "render/timeline_painter.h"
+#include "support/document_bytes.h"
 #include "timeline/timeline_fixture.h"
 
 using namespace q;
@@ -26,7 +29,6 @@ struct TimelinePainterTest : test::TimelineFixture {
     TimelineFixture::SetUp();
     header.width() = 472;
     fonts = std::make_unique<FontStateScope>(&screen, ref);
-    SetDrawTarget(&screen);
     screen.clear();
   }
   void TearDown() override {
@@ -67,7 +69,7 @@ TEST_F(TimelinePainterTest, YearLinesAndLabelsFollowTheirIntervals) {
   header.yearLinesEvery() = 25;
   header.labelYearsEvery() = 10;
   header.boldYearsEvery() = 100;
-  DrawYearGrid();
+  DrawYearGrid(doc, On(screen));
   EXPECT_EQ(LineXs(), (std::vector<int64_t>{82, 182, 282, 382, 482}));
   // Lines run from 2 below the header band to 2 above the area's bottom.
   EXPECT_EQ(screen.only({"moveTo"})[0], Call("moveTo", {82, 32}));
@@ -99,8 +101,9 @@ TEST_F(TimelinePainterTest, YearLinesAndLabelsFollowTheirIntervals) {
             Call("selectPen", {static_cast<int64_t>(PenStyle::Solid), 1, 100}));
   EXPECT_EQ(screen.pen(), Pen{});
   EXPECT_EQ(screen.font(), ref->font());
-  EXPECT_GE(static_cast<int32_t>(doc.extentX()), 482);
-  EXPECT_GE(static_cast<int32_t>(doc.extentY()), 120);
+  // The area counts in the chart's extent.
+  EXPECT_GE(ChartExtentOf(doc).right, 482);
+  EXPECT_GE(ChartExtentOf(doc).bottom, 120);
 }
 
 TEST_F(TimelinePainterTest, TheEndsOfTheScaleAlwaysHaveALine) {
@@ -109,26 +112,26 @@ TEST_F(TimelinePainterTest, TheEndsOfTheScaleAlwaysHaveALine) {
   header.width() = 72 + 90 * 4;
   header.yearLinesEvery() = 25;
   header.labelYearsEvery() = 0;  // no labels
-  DrawYearGrid();
+  DrawYearGrid(doc, On(screen));
   EXPECT_EQ(LineXs(), (std::vector<int64_t>{82, 82 + 80, 82 + 180, 82 + 280, 82 + 360}));
   EXPECT_TRUE(Labels().empty());
 
   screen.clear();
   header.yearLinesEvery() = 0;  // every year
-  DrawYearGrid();
+  DrawYearGrid(doc, On(screen));
   EXPECT_EQ(LineXs().size(), 91u);
 }
 
 TEST_F(TimelinePainterTest, FromZoomThreeTheGridHasNoLabels) {
   header.yearLinesEvery() = 50;
   doc.zoom() = 3;
-  DrawYearGrid();
+  DrawYearGrid(doc, On(screen));
   EXPECT_EQ(LineXs(), (std::vector<int64_t>{82 / 3, 282 / 3, 482 / 3}));
   EXPECT_TRUE(Labels().empty());
   screen.clear();
   doc.zoom() = 2;
   doc.originX() = 10;
-  DrawYearGrid();
+  DrawYearGrid(doc, On(screen));
   EXPECT_EQ(Labels().size(), 3u);
   EXPECT_EQ(LineXs().front(), (82 - 10) / 2);
   // Labels shrink with the zoom.
@@ -140,7 +143,7 @@ TEST_F(TimelinePainterTest, HorizontalGridLinesEveryStepInsideTheArea) {
   header.labelYearsEvery() = 0;
   header.gridTop() = 5;
   header.gridStep() = 30;
-  DrawYearGrid();
+  DrawYearGrid(doc, On(screen));
   std::vector<DrawCall> lines = screen.only({"moveTo", "lineTo"});
   lines.erase(lines.begin(), lines.begin() + 4);  // the two year lines
   EXPECT_EQ(lines, (std::vector<DrawCall>{Call("moveTo", {82, 55}), Call("lineTo", {482, 55}),
@@ -149,7 +152,7 @@ TEST_F(TimelinePainterTest, HorizontalGridLinesEveryStepInsideTheArea) {
   for (int16_t off : {int16_t{0}, int16_t{-1}}) {
     screen.clear();
     header.gridStep() = off;  // a step that is not positive draws no grid
-    DrawYearGrid();
+    DrawYearGrid(doc, On(screen));
     EXPECT_EQ(LineXs().size(), 2u);
   }
 }
@@ -161,7 +164,7 @@ TEST_F(TimelinePainterTest, AVeryTallAreaDrawsOnlyTheGridLinesInView) {
   header.gridTop() = 0;
   header.gridStep() = 1;
   doc.originY() = 1000000;
-  DrawYearGrid();
+  DrawYearGrid(doc, On(screen));
   std::vector<DrawCall> lines = screen.only({"lineTo"});
   lines.erase(lines.begin(), lines.begin() + 2);  // the two year lines
   // One line a pixel over the view's 600 rows, and a row beyond each edge.
@@ -174,24 +177,24 @@ TEST_F(TimelinePainterTest, AVeryTallAreaDrawsOnlyTheGridLinesInView) {
   screen.clear();
   doc.originY() = 0;
   header.y() = -10;
-  DrawYearGrid();
+  DrawYearGrid(doc, On(screen));
   EXPECT_EQ(screen.only({"lineTo"}).size(), 2u);
 }
 
 TEST_F(TimelinePainterTest, SizeMarkIsASixPixelSquareInsideTheCorner) {
-  DrawTimelineSizeMark();
+  DrawTimelineSizeMark(doc, On(screen));
   EXPECT_EQ(screen.only({"fillRect"}),
             (std::vector<DrawCall>{Call("fillRect", {476, 114, 482, 120, 0, 117})}));
   screen.clear();
   doc.zoom() = 2;
-  DrawTimelineSizeMark();
+  DrawTimelineSizeMark(doc, On(screen));
   EXPECT_EQ(screen.only({"fillRect"}),
             (std::vector<DrawCall>{Call("fillRect", {235, 54, 241, 60, 0, 117})}));
 }
 
 TEST_F(TimelinePainterTest, ABarHasItsNameItsShadowRowsAndItsOutline) {
   TimelineBarRecord b = PlainBar();
-  DrawBar(b);
+  DrawBar(doc, On(screen), b);
   const int64_t solid = static_cast<int64_t>(PenStyle::Solid);
   std::vector<DrawCall> want{
       Call("useChartPalette", {}),
@@ -224,7 +227,7 @@ TEST_F(TimelinePainterTest, ABarHasItsNameItsShadowRowsAndItsOutline) {
   // Without a border colour the outline is the fill's colour.
   screen.clear();
   b.barBorderColor() = 0;
-  DrawBar(b);
+  DrawBar(doc, On(screen), b);
   EXPECT_EQ(screen.only({"selectPen"})[2], Call("selectPen", {solid, 1, 40}));
 }
 
@@ -281,7 +284,7 @@ TEST_F(TimelinePainterTest, BarShapes) {
     b.nod() = c.nod;
     b.shadowDepth() = 0;
     screen.clear();
-    DrawBar(b);
+    DrawBar(doc, On(screen), b);
     std::vector<DrawCall> shapes = Shapes();
     ASSERT_FALSE(shapes.empty()) << c.what;
     shapes.erase(shapes.begin());  // the name's position
@@ -294,11 +297,11 @@ TEST_F(TimelinePainterTest, OpenEndsNarrowTheShadowAndAreCutWithoutAnOutline) {
   b.nob() = 1;
   b.nod() = 1;
   b.shadowDepth() = 0xFFFF;  // negative: no shadow rows
-  DrawBar(b);
+  DrawBar(doc, On(screen), b);
   EXPECT_EQ(screen.only({"lineTo"}).size(), 2u);
   screen.clear();
   b.shadowDepth() = 1;
-  DrawBar(b);
+  DrawBar(doc, On(screen), b);
   std::vector<DrawCall> rows = screen.only({"moveTo", "lineTo"});
   EXPECT_EQ(rows[1], Call("moveTo", {111, 60}));
   EXPECT_EQ(rows[2], Call("lineTo", {172, 60}));
@@ -313,25 +316,18 @@ TEST_F(TimelinePainterTest, OpenEndsNarrowTheShadowAndAreCutWithoutAnOutline) {
 TEST_F(TimelinePainterTest, FromZoomThreeBarsHaveNoNames) {
   TimelineBarRecord b = PlainBar();
   doc.zoom() = 3;
-  DrawBar(b);
+  DrawBar(doc, On(screen), b);
   EXPECT_TRUE(screen.only({"textOut", "selectFont"}).empty());
   EXPECT_EQ(screen.only({"rectangle"}),
             (std::vector<DrawCall>{Call("rectangle", {33, 16, 60, 20})}));
 }
 
-TEST_F(TimelinePainterTest, NothingIsDrawnWithoutATargetOrOutsideTheView) {
+TEST_F(TimelinePainterTest, NothingIsDrawnOutsideTheView) {
   TimelineBarRecord b = PlainBar();
-  SetDrawTarget(nullptr);
-  DrawBar(b);
-  DrawYearGrid();
-  DrawTimelineSizeMark();
-  DrawTimelineLayers();
-  EXPECT_TRUE(screen.calls.empty());
-  SetDrawTarget(&screen);
   b.y() = 5000;  // far below the view
-  DrawBar(b);
+  DrawBar(doc, On(screen), b);
   EXPECT_TRUE(screen.calls.empty());
-  EXPECT_GE(static_cast<int32_t>(doc.extentY()), 5010);
+  EXPECT_GE(ChartExtentOf(doc).bottom, 5010) << "it still counts in the extent";
 }
 
 EventRecord AddEvent(ChartDocRef doc, int32_t x, const char* text) {
@@ -363,8 +359,10 @@ EventRecord AddEvent(ChartDocRef doc, int32_t x, const char* text) {
 TEST_F(TimelinePainterTest, AnEventDrawsItsLabelWhenVisibleAndItsPointerAlways) {
   doc.eventFontNumber() = 3;
   EventRecord e = AddEvent(doc, 200, "War");
-  DrawEvent(e);
-  EXPECT_EQ(e.fontNumber(), 3);
+  DrawEvent(doc, On(screen), e);
+  // In the chart's event font; painting leaves the record alone.
+  EXPECT_EQ(screen.font().face, FontFamilyOf(3));
+  EXPECT_EQ(e.fontNumber(), 0);
   std::vector<DrawCall> text = screen.only({"extTextOut", "textOut"});
   ASSERT_EQ(text.size(), 1u);
   EXPECT_EQ(text[0].text, "War");
@@ -380,22 +378,22 @@ TEST_F(TimelinePainterTest, AnEventDrawsItsLabelWhenVisibleAndItsPointerAlways) 
   EventRecord away = AddEvent(doc, 850, "Peace");
   away.pointer().pointX(0) = 400;
   away.pointer().pointX(1) = 400;
-  DrawEvent(away);
+  DrawEvent(doc, On(screen), away);
   EXPECT_TRUE(screen.only({"extTextOut", "textOut"}).empty());
   EXPECT_FALSE(screen.only({"lineTo"}).empty());
-  EXPECT_GE(static_cast<int32_t>(doc.extentX()), 890);
+  EXPECT_GE(ChartExtentOf(doc).right, 890);
 
   // No head away from zoom 1.
   screen.clear();
   doc.zoom() = 2;
-  DrawEvent(e);
+  DrawEvent(doc, On(screen), e);
   EXPECT_EQ(screen.only({"lineTo"}).size(), 1u);
 }
 
 TEST_F(TimelinePainterTest, LayersRunGridSizeMarkEventsThenBars) {
   AddEvent(doc, 200, "War");
   PlainBar();
-  DrawTimelineLayers();
+  DrawTimelineLayers(doc, On(screen));
   auto first = [&](const char* op, const std::string& text = "") {
     for (size_t i = 0; i < screen.calls.size(); ++i)
       if (screen.calls[i].op == op && (text.empty() || screen.calls[i].text == text)) return i;
@@ -411,8 +409,38 @@ TEST_F(TimelinePainterTest, LayersRunGridSizeMarkEventsThenBars) {
   // Tree charts have no timeline layers.
   screen.clear();
   doc.chartKind() = kDescendant;
-  DrawTimelineLayers();
+  DrawTimelineLayers(doc, On(screen));
   EXPECT_TRUE(screen.calls.empty());
+}
+
+// Painting a timeline used to raise the stored extent and give every event
+// the chart's font number as it went; no pass writes into the document now.
+TEST_F(TimelinePainterTest, NoPassWritesIntoTheDocument) {
+  doc.eventFontNumber() = 3;
+  AddEvent(doc, 200, "War");
+  PlainBar();
+  doc.extentX() = 0;
+  doc.extentY() = 0;
+  const std::vector<uint8_t> before = test::DocumentBytes(doc);
+  RecordingContext dc;
+  const struct {
+    const char* name;
+    std::function<void()> run;
+  } passes[] = {
+      {"screen",
+       [&] {
+         DrawChart(doc, dc, {0, 0, 800, 600});
+       }},
+      {"printed page", [&] { DrawPrintedPage(doc, dc, 0, 0); }},
+      {"metafile", [&] { DrawMetafilePass(doc, dc); }},
+      {"bitmap", [&] { DrawBitmapPass(doc, dc); }},
+  };
+  for (const auto& pass : passes) {
+    dc.clear();
+    pass.run();
+    EXPECT_FALSE(dc.only({"rectangle"}).empty()) << pass.name << ": the bar";
+    EXPECT_EQ(test::DocumentBytes(doc), before) << pass.name;
+  }
 }
 
 }  // namespace
@@ -428,7 +456,7 @@ TEST_F(TimelinePainterTest, EventLabelsShowAtTheZoomsThatShowNames) {
   for (const Case& c : cases) {
     screen.clear();
     doc.zoom() = c.zoom;
-    DrawEvent(e);
+    DrawEvent(doc, On(screen), e);
     std::vector<std::string> got;
     for (const DrawCall& t : screen.only({"extTextOut", "textOut"})) got.push_back(t.text);
     EXPECT_EQ(got, c.lines) << "zoom " << c.zoom;
@@ -436,7 +464,7 @@ TEST_F(TimelinePainterTest, EventLabelsShowAtTheZoomsThatShowNames) {
   // At zoom 2 the text is half size, at half the distances.
   screen.clear();
   doc.zoom() = 2;
-  DrawEvent(e);
+  DrawEvent(doc, On(screen), e);
   const std::vector<DrawCall> text = screen.only({"textOut"});
   ASSERT_EQ(text.size(), 2u);
   EXPECT_EQ(text[0].args[0], (200 + 4) / 2);
@@ -450,7 +478,7 @@ TEST_F(TimelinePainterTest, CrowdedYearLabelsLeaveOutThoseThatWouldOverlap) {
   header.yearLinesEvery() = 1;
   header.labelYearsEvery() = 1;
   header.boldYearsEvery() = 0;
-  DrawYearGrid();
+  DrawYearGrid(doc, On(screen));
   EXPECT_EQ(LineXs().size(), 101u);
   const std::vector<DrawCall> text = screen.only({"textOut"});
   ASSERT_GE(text.size(), 3u);
@@ -461,7 +489,7 @@ TEST_F(TimelinePainterTest, CrowdedYearLabelsLeaveOutThoseThatWouldOverlap) {
   // Labels that stand apart are all drawn.
   screen.clear();
   header.labelYearsEvery() = 10;
-  DrawYearGrid();
+  DrawYearGrid(doc, On(screen));
   EXPECT_EQ(screen.only({"textOut"}).size(), 11u);
 }
 
@@ -469,7 +497,7 @@ TEST_F(TimelinePainterTest, UndatedBarsShowTheirNameAndLongNamesAreCut) {
   TimelineBarRecord b = PlainBar();
   b.startYear() = 0;
   b.stopYear() = 0;
-  DrawBar(b);
+  DrawBar(doc, On(screen), b);
   EXPECT_EQ(Labels(), (std::vector<std::string>{"Ann"}));
   EXPECT_TRUE(screen.only({"rectangle", "roundRect", "lineTo"}).empty());
 
@@ -482,7 +510,7 @@ TEST_F(TimelinePainterTest, UndatedBarsShowTheirNameAndLongNamesAreCut) {
   const std::string name(40, 'N');
   ListPut(doc.boxes(), ListCount(doc.boxes()), b.p, kBarFixedSize, name.c_str());
   const TimelineBarRecord longName = Bar(ListCount(doc.boxes()) - 1);
-  DrawBar(longName);
+  DrawBar(doc, On(screen), longName);
   const std::vector<std::string> labels = Labels();
   ASSERT_EQ(labels.size(), 1u);
   EXPECT_EQ(labels[0], std::string(16, 'N') + "\x85");

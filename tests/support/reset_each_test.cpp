@@ -52,7 +52,6 @@ void ResetProgramState() {
   setChartViewHooks(nullptr);
   SetEditBoxDialog(nullptr);
   SetMemFailAfter(-1);
-  SetDrawTarget(nullptr);
   SetCurrentFontState(nullptr);
   SetParallelMeasureFrom(kParallelMeasureFrom);
   ForgetLastMessageIcon();

@@ -61,11 +61,16 @@ struct TimelineFixture : ::testing::Test {
     ASSERT_NE(ref, nullptr);
   }
   void TearDown() override {
-    SetDrawTarget(nullptr);
     MemUnlock(doc.timeline());
     SetCurrentDoc(0);
     DestroyChartDoc(handle);
     SetReferenceContextFactory(nullptr);
+  }
+
+  // `dc` with the view the document keeps, to draw on.
+  DrawContext& On(DrawContext& dc) {
+    dc.setView(StoredView(doc));
+    return dc;
   }
 
   // Appends a bar; returns its index.
