@@ -61,6 +61,8 @@ QtDrawContext::QtDrawContext(QPainter* painter, double unitsPerInch)
   painter_->setWorldTransform(QTransform::fromScale(sx, sy) * base_);
   painter_->setRenderHint(QPainter::Antialiasing, false);
   painter_->setRenderHint(QPainter::TextAntialiasing, true);
+  const QPaintEngine* engine = painter_->paintEngine();
+  pdf_ = engine && engine->type() == QPaintEngine::Pdf;
   selectFont(FontSpec{});
 }
 
@@ -164,7 +166,23 @@ void QtDrawContext::applyRop() {
 void QtDrawContext::fillBand(const QRect& r, const QColor& c) {
   if (r.isEmpty()) return;
   applyRop();
-  painter_->fillRect(r, c);
+  solidFill(r, c);
+}
+
+// A PDF page writes a new graphics state each time the pen or brush changes,
+// and QPainter::fillRect changes both and puts them back: charts draw
+// thousands of bands a page, so on PDF the fill colour is set only when it
+// changes. The same rectangles are filled; other devices keep fillRect.
+void QtDrawContext::solidFill(const QRect& r, const QColor& c) {
+  if (!pdf_) {
+    painter_->fillRect(r, c);
+    return;
+  }
+  if (painter_->pen().style() != Qt::NoPen) painter_->setPen(Qt::NoPen);
+  const QBrush& b = painter_->brush();
+  if (b.style() != Qt::SolidPattern || b.color() != c || b.transform().type() != QTransform::TxNone)
+    painter_->setBrush(c);
+  painter_->drawRect(r);
 }
 
 // One pen stroke from `from` towards `to`, leaving out the end pixel.
@@ -309,7 +327,7 @@ void QtDrawContext::fillRect(const Rect& r, const Brush& brush) {
   if (brush.style == BrushStyle::DiagCross)
     painter_->fillRect(q, QBrush(ToQColor(brush.color), Qt::DiagCrossPattern));
   else
-    painter_->fillRect(q, ToQColor(brush.color));
+    solidFill(q, ToQColor(brush.color));
 }
 
 void QtDrawContext::frameRect(const Rect& r, const Brush& brush) {

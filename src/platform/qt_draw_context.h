@@ -97,6 +97,7 @@ class QtDrawContext : public DrawContext {
   void applyRop();
   void segment(Point from, Point to);
   void fillBand(const QRect& r, const QColor& c);
+  void solidFill(const QRect& r, const QColor& c);
   void outline(const Rect& r);
   void drawGlyphs(Point p, std::string_view text, std::span<const int32_t> advances);
   void paintPicture(const Rect& dest, const Rect& source, MemHandle block,
@@ -116,6 +117,7 @@ class QtDrawContext : public DrawContext {
   size_t nextRecent_ = 0;
   std::optional<QRawFont> raw_;
   SvgTextLines* svgText_ = nullptr;
+  bool pdf_ = false;
 };
 
 // The SVG with every marker's text element given its line's text and
