@@ -101,26 +101,14 @@ class CaptionPreview : public QWidget {
     p.fillRect(rect(), Qt::white);
     ChartDocRef doc = CurrentDoc();
     if (!doc || !w_->text || !ReferenceDC()) return;
-    // A record of its own, drawn in a 1:1 view at the origin.
+    // A record of its own, drawn in a 1:1 view of the sample; the chart's
+    // own view is left alone.
     const size_t textLen = std::strlen(w_->text);
     std::vector<uint8_t> record(kCaptionFixedSize + textLen + 1);
     std::memcpy(record.data(), w_->fixed, kCaptionFixedSize);
     std::memcpy(record.data() + kCaptionFixedSize, w_->text, textLen + 1);
     CaptionRecord c(record.data());
     c.recordLength() = static_cast<int16_t>(std::min<size_t>(record.size(), kMaxRecordLength));
-    const int32_t ox = doc.originX(), oy = doc.originY();
-    const uint16_t zoom = doc.zoom(), vw = doc.viewWidth(), vh = doc.viewHeight();
-    int32_t vr[4];
-    for (int i = 0; i < 4; ++i) vr[i] = doc.viewRect(i);
-    doc.originX() = 0;
-    doc.originY() = 0;
-    doc.zoom() = 1;
-    doc.viewWidth() = width();
-    doc.viewHeight() = height();
-    doc.viewRect(0) = 0;
-    doc.viewRect(1) = 0;
-    doc.viewRect(2) = width();
-    doc.viewRect(3) = height();
     {
       QtDrawContext dc(&p, logicalDpiX());
       FontStateScope fonts(&dc, ReferenceDC());
@@ -137,12 +125,6 @@ class CaptionPreview : public QWidget {
       dc.setView(SampleView(width(), height()));
       DrawCaption(doc, dc, c);
     }
-    doc.originX() = ox;
-    doc.originY() = oy;
-    doc.zoom() = zoom;
-    doc.viewWidth() = vw;
-    doc.viewHeight() = vh;
-    for (int i = 0; i < 4; ++i) doc.viewRect(i) = vr[i];
   }
 
  private:
