@@ -103,6 +103,7 @@ TEST(KitControls, DialogsMakeEveryKindFromItsTemplateText) {
   ConnectKitCommand(field, [&](int n) { notified = n; });
   QTest::mousePress(field, Qt::LeftButton);
   EXPECT_EQ(notified, 0);
+  QTest::mouseRelease(field, Qt::LeftButton);
 }
 
 TEST(KitControls, BitmapButtonShowsOneThirdAndReportsWhileHeld) {
@@ -144,6 +145,7 @@ TEST(KitControls, PopupFieldFollowsItsTextAndReportsPresses) {
   QSignalSpy spy(&field, &PopupField::command);
   QTest::mousePress(&field, Qt::LeftButton);
   EXPECT_EQ(spy.count(), 1);
+  QTest::mouseRelease(&field, Qt::LeftButton);
 }
 
 TEST(KitControls, TabStripPlacesTabsAndReportsANewChoice) {
