@@ -92,6 +92,11 @@ FrameWindow::FrameWindow(Options options) {
       connect(edit, &QMenu::aboutToShow, this, &FrameWindow::refreshMenuState);
   connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
           &FrameWindow::refreshMenuState);
+  // A drag or a double-click edit is no routed command: the menus (and the
+  // shortcuts, which act only through enabled items) follow it here.
+  SetPressEndedHook([frame = QPointer<FrameWindow>(this)] {
+    if (frame) frame->refreshMenuState();
+  });
   retry_.setSingleShot(true);
   retry_.setInterval(200);
   connect(&retry_, &QTimer::timeout, this, &FrameWindow::processRequests);

@@ -46,6 +46,7 @@ Qt::MouseButtons g_buttons;
 Qt::KeyboardModifiers g_modifiers;
 int g_pressDepth = 0;
 std::vector<std::function<void()>> g_afterPress;
+std::function<void()> g_pressEnded;
 
 void runAfterPress() {
   if (g_pressDepth > 0) return;
@@ -61,7 +62,11 @@ class PressScope {
   ~PressScope() {
     // What waited runs from the event loop, after the view's handler has
     // returned: a close may delete the view.
-    if (--g_pressDepth == 0 && !g_afterPress.empty()) QTimer::singleShot(0, qApp, runAfterPress);
+    if (--g_pressDepth > 0) return;
+    if (!g_afterPress.empty()) QTimer::singleShot(0, qApp, runAfterPress);
+    // At once, not from the event loop: a key already queued behind the
+    // release must find the menus up to date.
+    if (g_pressEnded) g_pressEnded();
   }
   PressScope(const PressScope&) = delete;
   PressScope& operator=(const PressScope&) = delete;
@@ -218,7 +223,10 @@ void ResetMouseState() {
   g_buttons = {};
   g_modifiers = {};
   g_afterPress.clear();
+  g_pressEnded = nullptr;
 }
+
+void SetPressEndedHook(std::function<void()> hook) { g_pressEnded = std::move(hook); }
 
 QString PositionReadout(int32_t cx, int32_t cy, int printScale, int pageWidth, int pageHeight,
                         int pagesDown) {

@@ -22,6 +22,10 @@ bool PressInProgress();
 // Runs `f` from the event loop once the press is over (soon, when none is).
 // A close that arrives in the middle of a drag waits here.
 void AfterPress(std::function<void()> f);
+// Called each time the outermost press has been handled (a drag dropped, a
+// dialog it opened closed): the frame brings its menus up to date, so that a
+// shortcut such as Ctrl+Z finds its item enabled. It must not close windows.
+void SetPressEndedHook(std::function<void()> hook);
 
 // Records the press; true when it completes a double click.
 bool IsDoubleClick(int px, int py);

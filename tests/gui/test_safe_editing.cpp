@@ -154,6 +154,21 @@ TEST_F(SafeEditingTest, CloseAndUndoKeysDuringABoxDragWaitForTheDrop) {
   EXPECT_TRUE(frame->charts().isEmpty());
 }
 
+// Ctrl+Z straight after the first drag on a chart just opened takes the drag
+// back: a shortcut acts only through an enabled item, and the Edit menu has
+// not been opened to bring Undo up to date.
+TEST_F(SafeEditingTest, CtrlZRightAfterTheFirstDragTakesItBack) {
+  ChartChildWindow* child = open("descendant.txt");
+  ASSERT_NE(child, nullptr);
+  ChartDocRef d = docOf(child);
+  const int32_t last = ListCount(d.boxes()) - 1;
+  const Placed before = BoxAt(d, last);
+  ASSERT_EQ(dragLastBox(child), last);
+  ASSERT_NE(BoxAt(d, last), before);
+  key(Qt::Key_Z);
+  EXPECT_EQ(BoxAt(d, last), before);
+}
+
 TEST_F(SafeEditingTest, EscCancelsADragAndTheChartStaysAsItWas) {
   ChartChildWindow* child = open("pedigree.txt");
   ASSERT_NE(child, nullptr);
