@@ -512,14 +512,8 @@ void DrawPrintedPage(ChartDocRef doc, DrawContext& printer, int32_t column, int3
   PassFonts fonts(doc, PassKind::PrintedPage, printer);
   const int32_t pw = pages.pageWidth, ph = pages.pageHeight;
   const int32_t overlap = doc.pageSetup().overlap();
-  ViewMapping view;
-  view.zoom = 1;
-  view.originX = static_cast<int32_t>(static_cast<uint32_t>(column * (pw - overlap)));
-  view.originY = static_cast<int32_t>(static_cast<uint32_t>(row * (ph - overlap)));
-  view.width = ViewSize(pw);
-  view.height = ViewSize(ph);
-  view.clip = {0, 0, pw, ph};
-  ViewMappingScope scope(printer, view);
+  ViewMappingScope scope(printer,
+                         ExportView({pw, ph}, column * (pw - overlap), row * (ph - overlap)));
   printer.setTextAlign(kTaBaseline | kTaUpdateCp);
   // A new page has lost its selections.
   FontStateInvalidate();
@@ -556,6 +550,14 @@ Size MetafileSizeOf(ChartDocRef doc, const ChartExtent& e) {
 Size BitmapSizeOf(const ChartExtent& e) {
   return {Clamp32(int64_t{e.pageWidth} * static_cast<int32_t>(e.pagesAcross)),
           Clamp32(int64_t{e.pageHeight} * static_cast<int32_t>(e.pagesDown))};
+}
+
+// A whole metafile or bitmap pass of the given size.
+void DrawExportPass(ChartDocRef doc, DrawContext& target, PassKind kind, const ChartExtent& pages,
+                    Size size) {
+  PassFonts fonts(doc, kind, target);
+  target.setTextAlign(kTaBaseline | kTaUpdateCp);
+  DrawExportArea(doc, target, kind, pages, size);
 }
 
 // Rows top .. top + rows - 1 of an export pass of the given size.
@@ -596,10 +598,7 @@ Size MetafilePassSize(ChartDocRef doc) {
 void DrawMetafilePass(ChartDocRef doc, DrawContext& target) {
   if (!doc) return;
   const ChartExtent pages = ChartExtentOf(doc);
-  const Size size = MetafileSizeOf(doc, pages);
-  PassFonts fonts(doc, PassKind::Metafile, target);
-  target.setTextAlign(kTaBaseline | kTaUpdateCp);
-  DrawExportArea(doc, target, PassKind::Metafile, pages, size);
+  DrawExportPass(doc, target, PassKind::Metafile, pages, MetafileSizeOf(doc, pages));
 }
 
 Size BitmapPassSize(ChartDocRef doc) {
@@ -610,9 +609,7 @@ Size BitmapPassSize(ChartDocRef doc) {
 void DrawBitmapPass(ChartDocRef doc, DrawContext& target) {
   if (!doc) return;
   const ChartExtent pages = ChartExtentOf(doc);
-  PassFonts fonts(doc, PassKind::Bitmap, target);
-  target.setTextAlign(kTaBaseline | kTaUpdateCp);
-  DrawExportArea(doc, target, PassKind::Bitmap, pages, BitmapSizeOf(pages));
+  DrawExportPass(doc, target, PassKind::Bitmap, pages, BitmapSizeOf(pages));
 }
 
 void DrawBitmapPassStrip(ChartDocRef doc, DrawContext& target, int32_t top, int32_t rows) {

@@ -45,10 +45,6 @@ int16_t TextWidth(DrawContext* dc, std::string_view text) {
   return dc ? static_cast<int16_t>(dc->textExtent(text).cx) : 0;
 }
 
-int16_t TextHeight(DrawContext* dc, std::string_view text) {
-  return dc ? static_cast<int16_t>(dc->textExtent(text).cy) : 0;
-}
-
 std::string TextLine(std::string_view text, int i) { return GetField(text, i); }
 
 std::string_view RecordText(const uint8_t* record, int16_t fixedSize) {
@@ -80,7 +76,7 @@ void DrawTextBlock(ChartDocRef doc, DrawContext& dc, const uint8_t* record, Text
   int64_t offsetY = 1;
   int64_t previousDescent = 0;
   for (int i = 0; i < kMaxTextLines; ++i) {
-    std::string line = TextLine(text, i);
+    std::string_view line = GetFieldView(text, i);
     if (line.empty()) break;
     if (i == 1 && style.firstTextColor() != style.otherTextColor())
       dc.setTextColor(style.otherTextColor());

@@ -11,9 +11,8 @@
 
 namespace q {
 
-// cx and cy of the text's extent on the context, as 16-bit values.
+// cx of the text's extent on the context, as a 16-bit value.
 int16_t TextWidth(DrawContext* dc, std::string_view text);
-int16_t TextHeight(DrawContext* dc, std::string_view text);
 
 // Line i of a record text (lines end at a carriage return or a tab; at most
 // 1024 characters of a line are used).
